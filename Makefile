@@ -1,0 +1,29 @@
+# Quick start: `make play` builds and starts the game, `make test` builds and runs every test.
+# Both install the Debian packages that are missing first.
+JOBS ?= $(shell nproc)
+BUILD_DIR := build
+
+.PHONY: all deps configure build play test bench fuzz clean
+
+all: build
+
+deps:
+	@./scripts/install-deps
+
+configure: deps
+	@cmake --preset release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j$(JOBS)
+
+play: build
+	./$(BUILD_DIR)/bin/plumdrop
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) --timeout 300
+
+bench: build
+	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
+
+clean:
+	rm -rf $(BUILD_DIR) build-debug build-sanitize build-fuzz
