@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -47,6 +48,10 @@ public:
     // Physics contact, every step while touching (the physics corner delivers these).
     virtual void OnContact(const Contact&) {}
     virtual void OnTriggerContact(const Contact&) {}
+
+    // Animation clips fire named events and drive named values on every component of their node.
+    virtual void OnAnimationEvent(std::string_view /*event*/) {}
+    virtual void OnAnimatedValue(std::string_view /*property*/, float /*value*/) {}
 
 protected:
     Component() = default;
