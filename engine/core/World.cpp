@@ -707,8 +707,9 @@ bool World::WaitSatisfied(Wait& w, bool endOfFrame) const {
         case K::None: return true;
         case K::NextFrame: return w.frame < time_.frameCount;
         case K::EndOfFrame: return false;
-        case K::ScaledTime: return time_.time >= w.until;
-        case K::RealTime: return time_.unscaledTime >= w.until;
+        // Frame times are floats: a hair of tolerance so 5 x 0.02 s reaches 0.1 s.
+        case K::ScaledTime: return time_.time >= w.until - 1e-5;
+        case K::RealTime: return time_.unscaledTime >= w.until - 1e-5;
         case K::Condition: return !w.condition || w.condition();
         case K::Operation: return !w.operation || w.operation->IsDone();
         case K::Handle: return !w.other || w.other->done;
