@@ -39,8 +39,12 @@ void Write(Level level, std::string_view tag, std::string_view message) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     const char* name = LevelName(level);
+    // Tags read "[Area]"; accept a bare "Area" too.
+    bool bare = !tag.empty() && tag.front() != '[';
     auto emit = [&](FILE* f) {
-        if (tag.empty())
+        if (bare)
+            std::fprintf(f, "%s [%.*s] %.*s\n", name, int(tag.size()), tag.data(), int(message.size()), message.data());
+        else if (tag.empty())
             std::fprintf(f, "%s %.*s\n", name, int(message.size()), message.data());
         else
             std::fprintf(f, "%s %.*s %.*s\n", name, int(tag.size()), tag.data(), int(message.size()),

@@ -1,0 +1,134 @@
+#include "engine/render/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+void SetGlAttributes(int samples) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
+    bool offscreen = options.offscreen || !HasDisplay();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Without a display SDL would try Wayland and X first and fail noisily.
+        if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", options.offscreen ? 1 : 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            log::Error("[Render]", std::string("cannot start SDL video: ") + SDL_GetError());
+            return nullptr;
+        }
+    } else {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);  // keeps the subsystem's count balanced with our Quit
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    offscreen = offscreen || (driver && std::string(driver) == "offscreen");
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    int w = options.width > 0 ? options.width : 540;
+    int h = options.height > 0 ? options.height : 960;
+
+    SDL_Window* win = nullptr;
+    SDL_GLContext ctx = nullptr;
+    for (int samples : {options.msaaSamples, 0}) {
+        SetGlAttributes(samples);
+        win = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (win) ctx = SDL_GL_CreateContext(win);
+        if (ctx) break;
+        if (win) SDL_DestroyWindow(win);
+        win = nullptr;
+        if (samples == 0) break;
+    }
+    if (!win || !ctx) {
+        log::Error("[Render]", std::string("cannot create a GL 3.3 core window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(win, ctx);
+    if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
+        log::Warning("[Render]", "vsync not available");
+
+    auto out = std::unique_ptr<Window>(new Window());
+    out->window_ = win;
+    out->context_ = ctx;
+    out->offscreen_ = offscreen;
+    log::Info("[Render]", std::string("GL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", driver " +
+                            (driver ? driver : "?"));
+    return out;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::Width() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w;
+}
+int Window::Height() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return h;
+}
+int Window::DrawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+int Window::DrawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+Image Window::ReadPixels() const {
+    Image img;
+    img.width = DrawableWidth();
+    img.height = DrawableHeight();
+    if (img.width <= 0 || img.height <= 0) return {};
+    img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    FlipRows(img.rgba.data(), img.width, img.height, 4);
+    // The screen is opaque whatever the passes left in the alpha channel.
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+bool Window::SavePng(const std::string& path) const { return engine::SavePng(ReadPixels(), path); }
+
+}  // namespace engine

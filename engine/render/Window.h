@@ -1,0 +1,57 @@
+// The game's SDL2 window and its OpenGL 3.3 core context. Events are pumped by the core loop, not here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Image.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowOptions {
+    std::string title = "Plumdrop";
+    int width = 540;  // portrait phone shape
+    int height = 960;
+    bool resizable = true;
+    bool vsync = true;
+    // Hidden window on the offscreen driver: for tests, screenshots and tools.
+    bool offscreen = false;
+    int msaaSamples = 4;  // 0 turns multisampling off; dropped silently when the driver refuses it
+};
+
+class Window {
+public:
+    // Nothing (and one log line) when SDL video or the GL context cannot be had.
+    static std::unique_ptr<Window> Create(const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Size in window units (what input events use).
+    int Width() const;
+    int Height() const;
+    // Size of the framebuffer in pixels; larger than Width/Height on high-DPI screens.
+    int DrawableWidth() const;
+    int DrawableHeight() const;
+
+    // Makes this window's context current (it is after Create).
+    void MakeCurrent();
+    void Swap();
+
+    // The back buffer, top-down RGBA. Call before Swap: after it the buffer is undefined.
+    Image ReadPixels() const;
+    bool SavePng(const std::string& path) const;
+
+    SDL_Window* Native() const { return window_; }
+    bool IsOffscreen() const { return offscreen_; }
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool offscreen_ = false;
+};
+
+}  // namespace engine
