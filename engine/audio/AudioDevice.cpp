@@ -1,0 +1,235 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* kTag = "[Audio]";
+// SDL_mixer keeps one global output, so a second device object must stay silent.
+bool gDeviceOpen = false;
+}  // namespace
+
+AudioDevice::AudioDevice() { mixer_.SetChangeHook(&AudioDevice::OnMixerChanged, this); }
+
+AudioDevice::~AudioDevice() {
+    Close();
+    for (AudioSource* s : sources_) s->device_ = nullptr;
+}
+
+bool AudioDevice::InitDriver(const char* name) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        // Through the subsystem count, so SDL_mixer and the application's SDL_Quit agree it is up.
+        if (name) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, name, SDL_HINT_OVERRIDE);
+        int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (name) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (rc != 0) return false;
+        ownsAudioInit_ = true;
+        return true;
+    }
+    if (!name) return true;
+    const char* current = SDL_GetCurrentAudioDriver();
+    if (current && SDL_strcmp(current, name) == 0) return true;
+    SDL_AudioQuit();
+    return SDL_AudioInit(name) == 0;
+}
+
+void AudioDevice::ReleaseDriver() {
+    if (ownsAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsAudioInit_ = false;
+}
+
+bool AudioDevice::TryOpen(const AudioDeviceOptions& options) {
+    return Mix_OpenAudio(options.frequency, AUDIO_S16SYS, 2, options.chunkSamples) == 0;
+}
+
+bool AudioDevice::Open(const AudioDeviceOptions& options) {
+    if (open_) return true;
+    if (gDeviceOpen) {
+        log::Error(kTag, "another audio device is already open; this one stays silent");
+        return false;
+    }
+    std::string driver = options.driver;
+    if (const char* env = std::getenv("PLUMDROP_AUDIO_DRIVER"); env && *env) driver = env;
+    const char* wanted = driver.empty() ? nullptr : driver.c_str();
+
+    bool ok = InitDriver(wanted) && TryOpen(options);
+    if (!ok && driver != "dummy") {
+        log::Warning(kTag, std::string("cannot open the audio device (") + SDL_GetError() +
+                               "); using the dummy driver");
+        ok = InitDriver("dummy") && TryOpen(options);
+    }
+    if (!ok) {
+        log::Error(kTag, std::string("no audio device at all (") + SDL_GetError() + "); sound is off");
+        ReleaseDriver();
+        return false;
+    }
+    // OGG support may be built in or missing; WAV always works, so a failure here is only worth a note.
+    mixInit_ = true;
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+        log::Info(kTag, std::string("OGG decoder not available: ") + Mix_GetError());
+
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    frequency_ = freq;
+    outputChannels_ = channels;
+    const char* name = SDL_GetCurrentAudioDriver();
+    driver_ = name ? name : "";
+    open_ = true;
+    paused_ = false;
+    gDeviceOpen = true;
+    ++generation_;
+
+    // SDL_mixer starts with its own channel count; take exactly what we track, and at least what the
+    // sources that already exist need.
+    int want = std::max<int>(std::max(options.initialVoices, 1), int(sources_.size()));
+    int got = Mix_AllocateChannels(want);
+    voices_.assign(size_t(got), nullptr);
+    freeVoices_.clear();
+    freeVoices_.reserve(size_t(got));
+    for (int v = got - 1; v >= 0; --v) freeVoices_.push_back(v);
+    for (AudioSource* s : sources_) {
+        s->voice_ = TakeVoice(s);
+        ApplyVolume(*s);
+    }
+    log::Info(kTag, "opened '" + driver_ + "' at " + std::to_string(freq) + " Hz, " +
+                        std::to_string(channels) + " channels");
+    return true;
+}
+
+void AudioDevice::Close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (AudioSource* s : sources_) s->voice_ = -1;
+    voices_.clear();
+    freeVoices_.clear();
+    // Handles still held elsewhere keep their chunk alive; the generation check stops them playing.
+    clips_.clear();
+    Mix_CloseAudio();
+    if (mixInit_) Mix_Quit();
+    mixInit_ = false;
+    ReleaseDriver();
+    open_ = false;
+    paused_ = false;
+    gDeviceOpen = false;
+    driver_.clear();
+    frequency_ = 0;
+    outputChannels_ = 0;
+}
+
+void AudioDevice::SetPaused(bool paused) {
+    if (!open_ || paused == paused_) return;
+    paused_ = paused;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
+AudioClip AudioDevice::LoadClip(std::string_view assetPath) {
+    if (!open_) return {};
+    std::string key(assetPath);
+    if (auto it = clips_.find(key); it != clips_.end()) return AudioClip(it->second);
+    auto file = paths::FindAsset(assetPath);
+    if (!file) {
+        log::Warning(kTag, "clip not found: " + key);
+        clips_.emplace(key, nullptr);
+        return {};
+    }
+    return LoadResolved(key, *file);
+}
+
+AudioClip AudioDevice::LoadClipFile(const std::string& filePath) {
+    if (!open_) return {};
+    if (auto it = clips_.find(filePath); it != clips_.end()) return AudioClip(it->second);
+    return LoadResolved(filePath, filePath);
+}
+
+AudioClip AudioDevice::LoadResolved(const std::string& key, const std::string& filePath) {
+    Mix_Chunk* chunk = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromFile(filePath.c_str(), "rb")) chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk) {
+        log::Warning(kTag, "cannot load clip " + key + ": " + SDL_GetError());
+        clips_.emplace(key, nullptr);
+        return {};
+    }
+    auto data = std::make_shared<AudioClip::Data>();
+    data->chunk = chunk;
+    data->path = key;
+    data->device = generation_;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    double bytesPerSecond = double(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+    data->seconds = bytesPerSecond > 0 ? chunk->alen / bytesPerSecond : 0.0;
+    std::shared_ptr<const AudioClip::Data> shared = std::move(data);
+    clips_.emplace(key, shared);
+    return AudioClip(std::move(shared));
+}
+
+void AudioDevice::Register(AudioSource* source) {
+    sources_.push_back(source);
+    source->voice_ = TakeVoice(source);
+    ApplyVolume(*source);
+}
+
+void AudioDevice::Unregister(AudioSource* source) {
+    if (source->voice_ >= 0) ReleaseVoice(source->voice_);
+    source->voice_ = -1;
+    auto it = std::find(sources_.begin(), sources_.end(), source);
+    if (it != sources_.end()) {
+        *it = sources_.back();
+        sources_.pop_back();
+    }
+}
+
+int AudioDevice::TakeVoice(AudioSource* source) {
+    if (!open_) return -1;
+    if (freeVoices_.empty()) {
+        // Grow in steps so a burst of new sources does not reallocate SDL_mixer's table each time.
+        int have = int(voices_.size());
+        int got = Mix_AllocateChannels(std::max(8, have * 2));
+        if (got <= have) {
+            log::Error(kTag, "cannot add mixer channels; the new source stays silent");
+            return -1;
+        }
+        voices_.resize(size_t(got), nullptr);
+        freeVoices_.reserve(size_t(got));
+        for (int v = got - 1; v >= have; --v) freeVoices_.push_back(v);
+    }
+    int voice = freeVoices_.back();
+    freeVoices_.pop_back();
+    voices_[size_t(voice)] = source;
+    return voice;
+}
+
+void AudioDevice::ReleaseVoice(int voice) {
+    if (!open_ || voice < 0 || voice >= int(voices_.size())) return;
+    Mix_HaltChannel(voice);
+    voices_[size_t(voice)] = nullptr;
+    freeVoices_.push_back(voice);
+}
+
+void AudioDevice::ApplyVolume(const AudioSource& source) const {
+    if (!open_ || source.voice_ < 0) return;
+    float gain = std::clamp(source.volume_ * mixer_.Gain(source.group_), 0.0f, 1.0f);
+    Mix_Volume(source.voice_, int(std::lround(gain * MIX_MAX_VOLUME)));
+}
+
+void AudioDevice::OnMixerChanged(void* self) {
+    auto* device = static_cast<AudioDevice*>(self);
+    for (AudioSource* s : device->sources_) device->ApplyVolume(*s);
+}
+
+}  // namespace engine
