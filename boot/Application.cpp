@@ -1,0 +1,91 @@
+#include "boot/Application.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "boot/AppBootstrap.h"
+#include "boot/GameSystems.h"
+#include "boot/ProjectSettings.h"
+#include "boot/RegisterAllComponents.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/SdlEvents.h"
+#include "engine/core/World.h"
+#include "engine/render/Window.h"
+#include "engine/store/KeyValueStore.h"
+#include "services/BuildInfo.h"
+
+namespace boot {
+
+using namespace engine;
+
+namespace {
+
+void SetUpFolders(const AppOptions& o) {
+    paths::SetDataDir(o.dataDir.empty() ? paths::DefaultDataDir("plumdrop") : o.dataDir);
+    if (!log::OpenFile(paths::InDataDir("plumdrop.log")))
+        log::Warning("[App]", "cannot open the log file in " + paths::DataDir());
+    if (!o.assetsDir.empty())
+        paths::SetAssetRoots({o.assetsDir});
+    else
+        paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+}
+
+}  // namespace
+
+int RunApplication(const AppOptions& o) {
+    SetUpFolders(o);
+    log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
+                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
+    Random::Global().Seed(o.seed);
+    KeyValueStore::SetDefault(KeyValueStore::Open(paths::InDataDir(std::string(KeyValueStore::kFileName))));
+    RegisterAllComponents();
+
+    std::unique_ptr<Window> window;
+    if (!o.headless) {
+        window = Window::Create();
+        if (!window) {
+            log::Error("[App]", "no window could be opened; use --headless on a machine without a display");
+            return 1;
+        }
+    }
+
+    {
+        World world;
+        ApplyProjectSettings(world);
+        GameSystems systems(world, window.get());
+        if (window) world.GetInput().SetScreenSize({float(window->Width()), float(window->Height())});
+        else world.GetInput().SetScreenSize({1080, 1920});
+
+        StartMainScene(world);
+
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        for (int frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
+            if (window && PumpSdlEvents(world).quit) break;
+            float dt = o.frameTime;
+            auto now = Clock::now();
+            if (dt <= 0) dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            world.RunFrame(dt);
+            systems.Present();
+            if (window && o.frameTime <= 0) {
+                // The target frame rate caps a windowed loop; vsync usually does it already.
+                auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));
+                auto spent = Clock::now() - now;
+                if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            }
+        }
+        systems.Shutdown();
+    }
+    window.reset();
+    log::Info("[App]", "bye");
+    log::CloseFile();
+    return 0;
+}
+
+}  // namespace boot

@@ -1,0 +1,21 @@
+// The desktop shell of the game: data folder, store, log, world, systems, window and the frame loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace boot {
+
+struct AppOptions {
+    bool headless = false;
+    int frames = 0;          // 0: until the window closes
+    float frameTime = 0;     // 0: the real clock; otherwise a fixed simulated frame time
+    uint64_t seed = 1;
+    std::string dataDir;     // empty: $XDG_DATA_HOME/plumdrop
+    std::string assetsDir;   // empty: the assets this build was made with
+};
+
+// Runs the game; returns the process exit code.
+int RunApplication(const AppOptions& options);
+
+}  // namespace boot

@@ -1,0 +1,72 @@
+#include "engine/core/SdlEvents.h"
+
+#include <SDL.h>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+bool gPaused = false;
+
+void SetPaused(World& world, bool paused) {
+    if (gPaused == paused) return;
+    gPaused = paused;
+    world.SendApplicationPause(paused);
+}
+
+Vec2 TouchToPixels(const SDL_TouchFingerEvent& t) {
+    int w = 0, h = 0;
+    if (SDL_Window* win = SDL_GetWindowFromID(t.windowID)) SDL_GetWindowSize(win, &w, &h);
+    return {t.x * float(w), t.y * float(h)};
+}
+}  // namespace
+
+PumpResult PumpSdlEvents(World& world) {
+    PumpResult r;
+    Input& in = world.GetInput();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                SetPaused(world, true);
+                r.quit = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    in.QueuePointerDown(0, {float(e.button.x), float(e.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) in.QueuePointerMove(0, {float(e.motion.x), float(e.motion.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    in.QueuePointerUp(0, {float(e.button.x), float(e.button.y)});
+                break;
+            // Fingers get ids above the mouse's so both can be held at once.
+            case SDL_FINGERDOWN: in.QueuePointerDown(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
+            case SDL_FINGERMOTION: in.QueuePointerMove(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
+            case SDL_FINGERUP: in.QueuePointerUp(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                    in.QueueBackKey();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED: SetPaused(world, true); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED: SetPaused(world, false); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        in.SetScreenSize({float(e.window.data1), float(e.window.data2)});
+                        break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+    return r;
+}
+
+}  // namespace engine
