@@ -2,6 +2,10 @@
 add_library(pd_warnings INTERFACE)
 target_compile_options(pd_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wno-missing-field-initializers -Werror)
+# GCC 12 reports false -Wrestrict errors inside std::string concatenation (its bug 105651).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(pd_warnings INTERFACE -Wno-restrict)
+endif()
 
 # pd_module(NAME <target> DIRS <dirs...> LIBS <libs...>): a static library of every .cpp under the dirs.
 function(pd_module)
