@@ -17,7 +17,7 @@ void Input::QueueBackKey() { backQueued_ = true; }
 
 int Input::AddHandler(Handler handler, int priority) {
     int id = nextHandler_++;
-    Entry e{id, priority, std::move(handler)};
+    Entry e{id, priority, std::make_shared<Handler>(std::move(handler))};
     auto at = std::find_if(handlers_.begin(), handlers_.end(), [&](const Entry& h) { return h.priority < priority; });
     handlers_.insert(at, std::move(e));
     return id;
@@ -39,7 +39,8 @@ void Input::Deliver(const PointerEvent& e, Pressed* p) {
     if (p && p->owner) {
         for (auto& h : handlers_)
             if (h.id == p->owner) {
-                h.handler(e);
+                auto keep = h.handler;
+                (*keep)(e);
                 return;
             }
         return;
@@ -47,7 +48,8 @@ void Input::Deliver(const PointerEvent& e, Pressed* p) {
     // Handlers may add or remove handlers; walk a snapshot of the ids.
     for (size_t i = 0; i < handlers_.size(); ++i) {
         int id = handlers_[i].id;
-        if (handlers_[i].handler(e)) {
+        auto keep = handlers_[i].handler;
+        if ((*keep)(e)) {
             if (p) p->owner = id;
             return;
         }

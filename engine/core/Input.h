@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -54,7 +55,7 @@ private:
     struct Entry {
         int id;
         int priority;
-        Handler handler;
+        std::shared_ptr<Handler> handler;  // shared so a handler may add or remove handlers while it runs
     };
     Pressed* Find(int pointerId);
     void Deliver(const PointerEvent& e, Pressed* p);

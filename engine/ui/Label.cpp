@@ -1,0 +1,129 @@
+#include "engine/ui/Label.h"
+
+#include <cmath>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/text/TextEngine.h"
+#include "engine/ui/UIResources.h"
+
+namespace engine::ui {
+
+void Label::Fields(FieldVisitor& v) {
+    v.Field("text", text_);
+    v.Field("font", font_);
+    v.Field("fontSize", fontSize_);
+    v.Field("color", color_);
+    v.Field("alignment", alignName_);
+    v.Field("verticalAlignment", valignName_);
+    v.Field("wrap", wrap_);
+    v.Field("lineSpacing", lineSpacing_);
+    v.Field("outlineWidth", outlineWidth_);
+    v.Field("outlineColor", outlineColor_);
+    v.Field("richText", richText_);
+    v.Field("raycastTarget", raycastTarget_);
+    if (!v.Reading()) return;
+    dirty_ = true;
+    generation_ = 0;
+    if (alignName_ == "left") align_ = TextAlign::Left;
+    else if (alignName_ == "center") align_ = TextAlign::Center;
+    else if (alignName_ == "right") align_ = TextAlign::Right;
+    else {
+        log::Warning("[UI]", "Label alignment '" + alignName_ + "' is unknown (left, center, right); left used");
+        align_ = TextAlign::Left;
+    }
+    if (valignName_ == "top") valign_ = VerticalAlign::Top;
+    else if (valignName_ == "middle") valign_ = VerticalAlign::Middle;
+    else if (valignName_ == "bottom") valign_ = VerticalAlign::Bottom;
+    else {
+        log::Warning("[UI]", "Label verticalAlignment '" + valignName_ + "' is unknown (top, middle, bottom); top used");
+        valign_ = VerticalAlign::Top;
+    }
+}
+
+void Label::OnAnimatedValue(std::string_view property, float value) {
+    if (property == "color.a") color_.a = value;
+}
+
+void Label::SetText(std::string_view text) {
+    if (text == text_) return;
+    text_.assign(text.data(), text.size());
+    dirty_ = true;
+}
+
+void Label::SetFont(std::string_view font) {
+    if (font == font_) return;
+    font_.assign(font.data(), font.size());
+    generation_ = 0;
+}
+
+void Label::Prepare(float widthPx, float canvasScale) {
+    TextEngine* text = GetTextEngine();
+    if (!text) {
+        static bool logged = false;
+        if (!logged) log::Warning("[UI]", "no text engine set for the UI; labels draw nothing");
+        logged = true;
+        return;
+    }
+    if (generation_ != ResourceGeneration()) {
+        generation_ = ResourceGeneration();
+        chain_ = ResolveFontChain(font_);
+        dirty_ = true;  // a new language or a reset text engine
+        if (chain_ == kNoChain && !warnedChain_) {
+            warnedChain_ = true;
+            log::Warning("[UI]", "Label '" + GetNode()->Name() + "': no font chain for font '" + font_ +
+                                     "'; text not drawn");
+        }
+    }
+    if (chain_ == kNoChain) return;
+    TextStyle st;
+    st.chain = chain_;
+    st.pixelSize = std::max(1, int(std::lround(fontSize_ * canvasScale)));
+    st.maxWidth = wrap_ ? std::floor(widthPx) : 0.0f;
+    st.align = align_;
+    st.lineSpacing = lineSpacing_;
+    st.outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(outlineWidth_ * canvasScale))) : 0;
+    st.richText = richText_;
+    if (!dirty_ && layout_ && st == style_) return;
+    style_ = st;
+    dirty_ = false;
+    layout_ = text->Layout(st, text_);
+    ++layoutCount_;
+}
+
+void Label::Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, const UIClip& clip) {
+    if (!layout_) return;
+    const TextLayout& L = *layout_;
+    const float hf = align_ == TextAlign::Left ? 0.0f : (align_ == TextAlign::Center ? 0.5f : 1.0f);
+    const float vf = valign_ == VerticalAlign::Top ? 0.0f : (valign_ == VerticalAlign::Middle ? 0.5f : 1.0f);
+    float ox = rect.x + (rect.w - L.size.x * k.x) * hf;
+    float oy = rect.y + (rect.h - L.size.y * k.y) * vf;
+    const bool unscaled = k.x == 1.0f && k.y == 1.0f;
+    if (unscaled) {  // whole pixels keep glyphs crisp
+        ox = std::round(ox);
+        oy = std::round(oy);
+    }
+    box_ = {ox, oy, L.size.x * k.x, L.size.y * k.y};
+    Color base{color_.r * tint.r, color_.g * tint.g, color_.b * tint.b, color_.a * tint.a};
+    if (base.a <= 0) return;
+    auto emit = [&](const GlyphQuad& q, Color c) {
+        UIDrawItem item;
+        item.rect = {ox + q.min.x * k.x, oy + q.min.y * k.y, (q.max.x - q.min.x) * k.x, (q.max.y - q.min.y) * k.y};
+        item.uv = {q.uvMin.x, q.uvMin.y, q.uvMax.x - q.uvMin.x, q.uvMax.y - q.uvMin.y};
+        item.color = c;
+        item.texture = UITexture::Glyphs;
+        item.page = q.page;
+        item.clipped = clip.active;
+        item.clip = clip.rect;
+        list.items.push_back(item);
+    };
+    if (!L.outlineQuads.empty()) {
+        Color oc{outlineColor_.r * tint.r, outlineColor_.g * tint.g, outlineColor_.b * tint.b,
+                 outlineColor_.a * base.a};
+        for (const GlyphQuad& q : L.outlineQuads) emit(q, oc);
+    }
+    for (const GlyphQuad& q : L.quads) emit(q, QuadColor(L, q, base));
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,86 @@
+// A text label: rich text (`<color=#RRGGBB>`), line breaks, wrapping at the rectangle's width,
+// alignment, a font chosen by name and the current language, size in canvas units, colour, outline.
+// It lays its text out again only when the text, font, size, style or rectangle width changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+#include "engine/text/TextLayout.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace engine::ui {
+
+enum class VerticalAlign : std::uint8_t { Top, Middle, Bottom };
+
+class Label : public Component {
+public:
+    void Fields(FieldVisitor& v) override;
+    void OnAnimatedValue(std::string_view property, float value) override;
+
+    const std::string& Text() const { return text_; }
+    void SetText(std::string_view text);
+    Color GetColor() const { return color_; }
+    void SetColor(Color c) { color_ = c; }
+    // Font name registered with RegisterFontChain ("" is "default").
+    const std::string& Font() const { return font_; }
+    void SetFont(std::string_view font);
+    float FontSize() const { return fontSize_; }
+    void SetFontSize(float size) { fontSize_ = size; }
+    TextAlign Alignment() const { return align_; }
+    void SetAlignment(TextAlign a) { align_ = a; }
+    VerticalAlign VerticalAlignment() const { return valign_; }
+    void SetVerticalAlignment(VerticalAlign a) { valign_ = a; }
+    bool Wrap() const { return wrap_; }
+    void SetWrap(bool on) { wrap_ = on; }
+    // Outline width in canvas units; 0 for none.
+    void SetOutline(float width, Color color) {
+        outlineWidth_ = width;
+        outlineColor_ = color;
+    }
+    bool RaycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+
+    // The current layout (nullptr before the first layout or without a text engine).
+    const TextLayout* CurrentLayout() const { return layout_.get(); }
+    // How many times the text was laid out: a frame where nothing changed adds nothing.
+    uint64_t LayoutCount() const { return layoutCount_; }
+    // Where the text box was last drawn, in screen pixels.
+    const ScreenRect& TextBox() const { return box_; }
+
+    // Lays out again when something changed; `widthPx` is the unscaled rectangle width in pixels.
+    void Prepare(float widthPx, float canvasScale);
+    // Adds the glyph quads; `k` is the node scale between the layout's pixels and the screen.
+    void Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, const UIClip& clip);
+
+private:
+    std::string text_;
+    std::string font_;
+    std::string alignName_ = "left";
+    std::string valignName_ = "top";
+    float fontSize_ = 48;
+    Color color_ = Color::White();
+    float lineSpacing_ = 1.0f;
+    float outlineWidth_ = 0;
+    Color outlineColor_ = Color::Black();
+    TextAlign align_ = TextAlign::Left;
+    VerticalAlign valign_ = VerticalAlign::Top;
+    bool wrap_ = true;
+    bool richText_ = true;
+    bool raycastTarget_ = false;
+
+    std::shared_ptr<const TextLayout> layout_;
+    TextStyle style_;
+    FontChainId chain_ = kNoChain;
+    uint32_t generation_ = 0;
+    bool dirty_ = true;
+    bool warnedChain_ = false;
+    uint64_t layoutCount_ = 0;
+    ScreenRect box_;
+};
+
+}  // namespace engine::ui
