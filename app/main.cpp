@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "Seed of the game's random source");
     app.add_option("--data-dir", o.dataDir, "Folder for saved data (default $XDG_DATA_HOME/plumdrop)");
     app.add_option("--assets", o.assetsDir, "Folder of game assets (default: the build's own)");
+    app.add_option("--script", o.script, "Play pointer and key events from this file (see the README)");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG (offscreen without a display)");
+    app.add_option("--dump-state", o.dumpState, "Write the level's state as JSON at exit");
+    app.add_option("--bot", o.bot, "Let the built-in player make this many launches, then quit")
+        ->check(CLI::NonNegativeNumber);
     CLI11_PARSE(app, argc, argv);
     return boot::RunApplication(o);
 }

@@ -2,6 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/Game.h"
+#include "game/GameManager.h"
+#include "services/GameApplication.h"
 
 namespace boot {
 
@@ -9,6 +12,7 @@ using namespace engine;
 
 namespace {
 
+// Brings the game up the way the boot scene will: services, saved progress, then the host's start-up.
 class AppBootstrap final : public Component {
 public:
     Routine Run() {
@@ -17,7 +21,18 @@ public:
         if (!op) co_return;
         co_await op;
         world.SetActiveScene(op->GetScene());
-        log::Info("[App]", "main scene loaded");
+        if (auto* app = Orvex::GameApplication::Instance()) app->Load(Orvex::GameApplicationLoadingConfig{});
+        if (auto* gm = GameManager::Instance()) {
+            gm->OnCheckSetupAds();
+            gm->LoadData();
+        }
+        Game* game = Game::Instance();
+        if (!game) {
+            log::Error("[App]", "the main scene has no Game host; nothing to play");
+            co_return;
+        }
+        co_await game->StartRoutine(game->Startup());
+        log::Info("[App]", "start-up done");
     }
 };
 

@@ -2,13 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <memory>
 #include <thread>
 
 #include "boot/AppBootstrap.h"
 #include "boot/GameSystems.h"
 #include "boot/ProjectSettings.h"
+#include "boot/Script.h"
 #include "boot/RegisterAllComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -45,9 +48,20 @@ int RunApplication(const AppOptions& o) {
     KeyValueStore::SetDefault(KeyValueStore::Open(paths::InDataDir(std::string(KeyValueStore::kFileName))));
     RegisterAllComponents();
 
+    std::optional<Script> script;
+    if (!o.script.empty() && !(script = Script::Load(o.script))) return 2;
+
     std::unique_ptr<Window> window;
-    if (!o.headless) {
-        window = Window::Create();
+    // Pictures need a renderer, so a screenshot run opens a window (offscreen without a display).
+    bool wantsPictures = !o.screenshot.empty() ||
+                         (script && std::any_of(script->Events().begin(), script->Events().end(), [](auto& e) {
+                             return e.kind == ScriptEvent::Kind::Screenshot;
+                         }));
+    if (!o.headless || wantsPictures) {
+        WindowOptions wo;
+        wo.offscreen = o.headless;
+        if (o.headless) wo.msaaSamples = 0;
+        window = Window::Create(wo);
         if (!window) {
             log::Error("[App]", "no window could be opened; use --headless on a machine without a display");
             return 1;
@@ -67,12 +81,17 @@ int RunApplication(const AppOptions& o) {
         auto last = Clock::now();
         for (int frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
             if (window && PumpSdlEvents(world).quit) break;
+            Script::FrameActions actions;
+            if (script) actions = script->Apply(frame + 1, world.GetInput());
+            bool lastFrame = o.frames > 0 && frame + 1 == o.frames;
+            if (lastFrame && !o.screenshot.empty()) actions.screenshots.push_back(o.screenshot);
             float dt = o.frameTime;
             auto now = Clock::now();
             if (dt <= 0) dt = std::chrono::duration<float>(now - last).count();
             last = now;
+            systems.RequestScreenshots(actions.screenshots);
             world.RunFrame(dt);
-            systems.Present();
+            if (actions.quit) break;
             if (window && o.frameTime <= 0) {
                 // The target frame rate caps a windowed loop; vsync usually does it already.
                 auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));

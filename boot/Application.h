@@ -13,6 +13,10 @@ struct AppOptions {
     uint64_t seed = 1;
     std::string dataDir;     // empty: $XDG_DATA_HOME/plumdrop
     std::string assetsDir;   // empty: the assets this build was made with
+    std::string script;      // scripted input (see Script.h)
+    std::string screenshot;  // PNG of the last frame
+    std::string dumpState;   // the level's state as JSON at exit
+    int bot = 0;             // launches for the built-in player; 0: none
 };
 
 // Runs the game; returns the process exit code.

@@ -1,28 +1,72 @@
 #include "boot/GameSystems.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "engine/scene/SceneRenderer.h"
+#include "engine/ui/UIRenderer.h"
+#include "engine/ui/UIResources.h"
 
 namespace boot {
 
 using namespace engine;
 
 GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(window) {
-    if (window_) renderer_ = Renderer::Create();
+    world_.AddSystem(&physics_);
+    SetUpText();
+    if (!atlas_.Load()) log::Error("[App]", "the emoji atlas is missing; blocks and icons show no emoji");
+    ui::SetSpriteAtlas(&atlas_);
+
+    AudioDeviceOptions audio;
+    if (!window_) audio.driver = "dummy";  // headless runs take the same path, silently
+    audio_.Open(audio);
+
+    if (window_) {
+        SceneRendererOptions options;
+        if (window_->IsOffscreen()) options.renderer.shadowMapSize = 1024;
+        scene_ = SceneRenderer::Create(world_, *window_, options);
+        if (scene_) {
+            scene_->SetTextEngine(&text_);
+            ui_ = std::make_unique<ui::UIRenderer>();
+            scene_->SetUiDrawHook([this](Renderer& r) { ui_->Submit(world_, r); });
+        }
+    }
 }
 
 GameSystems::~GameSystems() { Shutdown(); }
 
-void GameSystems::Present() {
-    if (!window_ || !renderer_) return;
-    renderer_->SetViewport(window_->DrawableWidth(), window_->DrawableHeight());
-    renderer_->SetClearColor({0.16f, 0.18f, 0.26f, 1});
-    renderer_->BeginFrame(Camera{}, DirectionalLight{});
-    renderer_->DrawFrame();
-    window_->Swap();
+void GameSystems::SetUpText() {
+    ui::SetTextEngine(&text_);
+    FontLibrary& fonts = text_.Fonts();
+    FontId latin = fonts.Load("Fonts/NotoSans-Regular.ttf");
+    FontId bold = fonts.Load("Fonts/NotoSans-Bold.ttf");
+    FontId arabic = fonts.Load("Fonts/NotoNaskhArabic-Regular.ttf");
+    FontId jp = fonts.Load("Fonts/Mplus1-Regular.otf");
+    FontId zh = fonts.Load("Fonts/DroidSansFallback.ttf");
+    FontId kr = fonts.Load("Fonts/UnGraphic.ttf");
+    // Until languages choose their own, one chain reaches every script the game's texts use.
+    FontChainId all = text_.CreateChain({latin, arabic, jp, zh, kr});
+    FontChainId allBold = text_.CreateChain({bold != kNoFont ? bold : latin, arabic, jp, zh, kr});
+    ui::RegisterFontChain("default", "", all);
+    ui::RegisterFontChain("bold", "", allBold != kNoChain ? allBold : all);
 }
 
-void GameSystems::Shutdown() { renderer_.reset(); }
+void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    if (!scene_) {
+        log::Warning("[App]", "no renderer: screenshot " + paths.front() + " skipped");
+        return;
+    }
+    scene_->RequestScreenshot(paths.front());
+    for (size_t i = 1; i < paths.size(); ++i)
+        log::Warning("[App]", "one picture a frame: screenshot " + paths[i] + " skipped");
+}
+
+void GameSystems::Shutdown() {
+    if (scene_) world_.RemoveSystem(scene_.get());
+    scene_.reset();
+    ui_.reset();
+    world_.RemoveSystem(&physics_);
+}
 
 }  // namespace boot

@@ -1,29 +1,54 @@
-// The engine systems a running game needs, made and torn down in the right order.
+// The engine systems a running game needs, made and torn down in the right order: physics, text and
+// sprites for the UI, sound, and (with a window) the scene and UI renderers.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/text/EmojiAtlas.h"
+#include "engine/text/TextEngine.h"
 
 namespace engine {
 class World;
 class Window;
-class Renderer;
+class SceneRenderer;
+namespace ui {
+class UIRenderer;
+}
 }  // namespace engine
 
 namespace boot {
 
 class GameSystems {
 public:
-    // `window` may be null (headless): nothing is drawn then.
+    // `window` may be null (headless): everything runs but nothing is drawn.
     GameSystems(engine::World& world, engine::Window* window);
     ~GameSystems();
-    // After a frame: draw it and show it.
-    void Present();
+    GameSystems(const GameSystems&) = delete;
+    GameSystems& operator=(const GameSystems&) = delete;
+
+    // Before a frame: its picture goes to these files (the first one; a frame has one picture).
+    void RequestScreenshots(const std::vector<std::string>& paths);
+    // Renderers go while the GL context and the world still exist.
     void Shutdown();
 
+    engine::PhysicsWorld& Physics() { return physics_; }
+    engine::TextEngine& Text() { return text_; }
+
 private:
+    void SetUpText();
+
     engine::World& world_;
     engine::Window* window_;
-    std::unique_ptr<engine::Renderer> renderer_;
+    engine::PhysicsWorld physics_;
+    engine::TextEngine text_;
+    engine::EmojiAtlas atlas_;
+    engine::AudioDevice audio_;
+    std::unique_ptr<engine::SceneRenderer> scene_;
+    std::unique_ptr<engine::ui::UIRenderer> ui_;
 };
 
 }  // namespace boot

@@ -1,0 +1,4 @@
+// Component types of the views, by the names templates use.
+#pragma once
+
+void RegisterUiComponents();
