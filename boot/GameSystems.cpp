@@ -1,5 +1,6 @@
 #include "boot/GameSystems.h"
 
+#include "audio/AudioOutput.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
@@ -19,6 +20,7 @@ GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(
 
     AudioDeviceOptions audio;
     if (!window_) audio.driver = "dummy";  // headless runs take the same path, silently
+    audio::UseAudioDevice(&audio_);
     audio_.Open(audio);
 
     if (window_) {
@@ -67,6 +69,7 @@ void GameSystems::Shutdown() {
     scene_.reset();
     ui_.reset();
     world_.RemoveSystem(&physics_);
+    audio::UseAudioDevice(nullptr);
 }
 
 }  // namespace boot

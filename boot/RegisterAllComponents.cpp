@@ -1,13 +1,16 @@
 #include "boot/RegisterAllComponents.h"
 
+#include "audio/RegisterAudioComponents.h"
 #include "engine/anim/RegisterAnimComponents.h"
 #include "engine/physics/RegisterPhysics.h"
 #include "engine/scene/RegisterSceneComponents.h"
 #include "engine/ui/UiToolkit.h"
 #include "framework/RegisterFrameworkComponents.h"
 #include "game/RegisterGameComponents.h"
+#include "gameplay/RegisterGameplayComponents.h"
 #include "services/RegisterServicesComponents.h"
 #include "ui/RegisterUiComponents.h"
+#include "ui/RegisterViewComponents.h"
 
 namespace boot {
 
@@ -20,6 +23,9 @@ void RegisterAllComponents() {
     RegisterFrameworkComponents();
     RegisterGameComponents();
     RegisterUiComponents();
+    RegisterViewComponents();
+    RegisterGameplayComponents();
+    RegisterAudioComponents();
 }
 
 }  // namespace boot

@@ -1,0 +1,40 @@
+// The game's sound identifiers; values index the clip array and match the clip manifest.
+#pragma once
+
+#include <cstdint>
+
+enum class ExSoundIDs : int32_t {
+    EMPTY = -1,
+    BGM = 1,
+    SFX_IMPACT_HARD_1 = 2,
+    SFX_IMPACT_HARD_2 = 3,
+    SFX_IMPACT_HARD_3 = 4,
+    SFX_COLLECT_ITEM_1 = 5,
+    SFX_COLLECT_ITEM_2 = 6,
+    SFX_COLLECT_ITEM_3 = 7,
+    SFX_COLLECT_ITEM_4 = 8,
+    SFX_LEVEL_COMPLETED = 9,
+    SFX_CHEER = 10,
+    SFX_THUMPS = 11,
+    SFX_LEVEL_FAILED = 12,
+    UI_ACCEPT = 13,
+    UI_BACK = 14,
+    UI_RESET = 15,
+    SFX_IMPACT_SOFT = 16,
+    SFX_POP_BUBBLE = 17,
+    SFX_BOMB_1 = 18,
+    SFX_GAMEOVER = 19,
+    SFX_HIT_BLOCK_1 = 20,
+    SFX_HIT_BLOCK_2 = 21,
+    SFX_POWERUP = 22,
+    SFX_SHOOT = 23,
+    SFX_UNLOCK_NEW = 24,
+    SFX_CUBE_1 = 25,
+    SFX_CUBE_2 = 26,
+    SFX_CUBE_3 = 27,
+    SFX_CUBE_4 = 28,
+    SFX_CUBE_5 = 29,
+    SFX_CUBE_6 = 30,
+    SFX_CUBE_7 = 31,
+    SFX_CUBE_8 = 32,
+};

@@ -1,0 +1,64 @@
+#include "ui/RegisterViewComponents.h"
+
+#include <string>
+
+#include "engine/core/Node.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/HandlerTable.h"
+#include "services/Logger.h"
+#include "ui/BtnRV.h"
+#include "ui/ConsentView.h"
+#include "ui/HUDView.h"
+#include "ui/HomeView.h"
+#include "ui/NewEmojiView.h"
+#include "ui/RateView.h"
+#include "ui/RegisterUiComponents.h"
+#include "ui/UIManager.h"
+#include "ui/UpdateView.h"
+#include "ui/WinView.h"
+
+void RegisterViewComponents() {
+    RegisterUiComponents();
+    auto& r = engine::ComponentRegistry::Instance();
+    r.Add<HUDView>("HUDView");
+    r.Add<ProgressImage>("ProgressImage");
+    r.Add<LevelUpAnim>("LevelUpAnim");
+    r.Add<WinView>("WinView");
+    r.Add<NewEmojiView>("NewEmojiView");
+    r.Add<BtnRV>("BtnRV");
+    r.Add<HomeView>("HomeView");
+    r.Add<RateView>("RateView");
+    r.Add<ATTView>("ATTView");
+    r.Add<UpdateView>("UpdateView");
+}
+
+namespace views {
+
+engine::ui::HandlerTable& Handlers(engine::Component& owner) {
+    engine::Node* node = owner.GetNode();
+    if (auto* t = node->GetComponent<engine::ui::HandlerTable>()) return *t;
+    return *node->AddComponent<engine::ui::HandlerTable>();
+}
+
+void RequireRef(const engine::Component& owner, std::string_view field, bool present) {
+    if (present) return;
+    std::string msg = owner.GetNode()->Name() + ": template sets no '" + std::string(field) + "'; left out";
+    Orvex::Logger::Warning(msg, "[UI]");
+}
+
+void PlaySfx(int id) {
+    if (UIManager::playSfx) UIManager::playSfx(id);
+}
+
+std::string StoreLink() { return std::string("market://details?id=") + kPackageId; }
+
+void OpenLink(const std::string& url) {
+    if (openLink)
+        openLink(url);
+    else
+        Orvex::Logger::Info("no link opener; would open " + url, "[UI]");
+}
+
+std::string Localize(std::string_view id) { return localize ? localize(id) : std::string(id); }
+
+}  // namespace views

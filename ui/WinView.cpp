@@ -1,0 +1,97 @@
+#include "ui/WinView.h"
+
+#include <string>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Random.h"
+#include "engine/ui/HandlerTable.h"
+#include "engine/ui/Label.h"
+#include "gameplay/CameraBlock.h"
+#include "gameplay/Level.h"
+#include "services/GameApplication.h"
+#include "services/TrackingManager.h"
+#include "storage/OfflineData.h"
+#include "storage/SaveDataClass.h"
+#include "ui/BtnRV.h"
+#include "ui/RegisterViewComponents.h"
+
+namespace {
+void ShowDisplayBlock(bool show) {
+    if (CameraBlock* cb = CameraBlock::Instance()) cb->OnHideBlock(show);
+}
+void RestartOnEmptyBoard(Plumdrop::Level* level) {
+    Orvex::OfflineData::SetString("OFFLINE_LEVEL_SAVE", "");
+    if (level) level->OnRestartGame();
+}
+}  // namespace
+
+void WinView::Fields(engine::FieldVisitor& v) {
+    UIView::Fields(v);
+    v.Field("txtScore", txtScore);
+    v.Field("txtTitle", txtTitle);
+    v.Field("txtBest", txtBest);
+    v.Field("btnRV", btnRV);
+}
+
+void WinView::Awake() {
+    UIView::Awake();
+    views::Require(*this, "txtScore", txtScore);
+    views::Require(*this, "txtTitle", txtTitle);
+    views::Require(*this, "txtBest", txtBest);
+    views::Require(*this, "btnRV", btnRV);
+    views::Handlers(*this).RegisterHandler("OnReplay", [this] { OnReplay(); });
+
+    const int n = DrawPhrase(engine::Random::Global());
+    if (txtTitle) txtTitle->SetText(views::Localize("ENDING_PHRASE_" + std::to_string(n)));
+    if (txtBest) txtBest->SetText("Best: " + std::to_string(SaveDataClass::GetBestScore()));
+    if (btnRV) btnRV->clickCallback = [this] { OnContinuePlay(); };
+    if (CameraBlock* cb = CameraBlock::Instance()) {
+        cb->OnHideBlock(true);
+        cb->OnSetValue(2);
+    }
+}
+
+void WinView::OnEnable() {
+    isClickClose = false;
+    // Presses wait for the end of the show animation.
+    if (btnRV) btnRV->canClick = false;
+}
+
+void WinView::OnEndPlayingAnimShow() {
+    UIView::OnEndPlayingAnimShow();
+    if (btnRV) btnRV->canClick = true;
+    views::PlaySfx(SFX_GAMEOVER);
+}
+
+void WinView::OnSetScore(int score) {
+    if (txtScore) txtScore->SetText(std::to_string(score));
+}
+
+void WinView::OnContinuePlay() {
+    ShowDisplayBlock(false);
+    Orvex::TrackingManager::SendEvent("GAME_END_CONTINUE");
+    if (Plumdrop::Level* l = _level.Get())
+        l->OnContinuePlay();
+    else
+        RestartOnEmptyBoard(Plumdrop::Level::FromHost());
+    OnClose();
+}
+
+void WinView::OnReplay() {
+    ShowDisplayBlock(false);
+    Orvex::TrackingManager::SendEvent("GAME_END_NEWGAME");
+    engine::Ref<Plumdrop::Level> level = _level;
+    if (auto* services = Orvex::GameApplication::Instance())
+        services->ShowInterstitial([level] { RestartOnEmptyBoard(level.Get()); });
+    else
+        RestartOnEmptyBoard(level.Get());
+    OnClose();
+}
+
+void WinView::OnClose() {
+    ShowDisplayBlock(false);
+    if (isClickClose) return;
+    isClickClose = true;
+    UIView::OnClose();
+}
+void WinView::SetLevel(Plumdrop::Level* level) { _level = level; }

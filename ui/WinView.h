@@ -1,0 +1,43 @@
+// The end-of-game view: a closing phrase, the final and best scores, continue after a rewarded
+// advert or start a new game.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "gameplay/LevelViews.h"
+#include "ui/UIView.h"
+
+namespace engine::ui {
+class Label;
+}
+class BtnRV;
+
+class WinView : public UIView, public Plumdrop::LevelEndView {
+public:
+    static constexpr int kPhraseCount = 43;
+    // 1 to kPhraseCount, uniformly.
+    static int DrawPhrase(engine::Random& random) { return random.Range(1, kPhraseCount + 1); }
+    static constexpr int SFX_GAMEOVER = 19;
+
+    void Fields(engine::FieldVisitor& v) override;
+
+    void SetLevel(Plumdrop::Level* level) override;
+    void OnSetScore(int score) override;
+    void OnContinuePlay();
+    void OnReplay();
+    void OnClose() override;
+    void OnEndPlayingAnimShow() override;
+
+    bool IsClosing() const { return isClickClose; }
+
+    engine::Ref<engine::ui::Label> txtScore, txtTitle, txtBest;
+    engine::Ref<BtnRV> btnRV;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+
+private:
+    engine::Ref<Plumdrop::Level> _level;
+    bool isClickClose = false;
+};
