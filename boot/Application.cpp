@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <memory>
 #include <thread>
 
 #include "boot/AppBootstrap.h"
+#include "boot/Bot.h"
+#include "boot/StateDump.h"
 #include "boot/GameSystems.h"
 #include "boot/ProjectSettings.h"
 #include "boot/Script.h"
@@ -68,6 +71,7 @@ int RunApplication(const AppOptions& o) {
         }
     }
 
+    int exitCode = 0;
     {
         World world;
         ApplyProjectSettings(world);
@@ -77,6 +81,11 @@ int RunApplication(const AppOptions& o) {
 
         StartMainScene(world);
 
+        std::optional<Bot> bot;
+        if (o.bot > 0) bot.emplace(o.bot);
+        // Headless runs owe nothing to a wall clock: without a fixed frame time they step at 60 Hz.
+        const float fixedFrame = (o.frameTime <= 0 && o.headless) ? 1.0f / 60.0f : o.frameTime;
+
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         for (int frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
@@ -85,26 +94,30 @@ int RunApplication(const AppOptions& o) {
             if (script) actions = script->Apply(frame + 1, world.GetInput());
             bool lastFrame = o.frames > 0 && frame + 1 == o.frames;
             if (lastFrame && !o.screenshot.empty()) actions.screenshots.push_back(o.screenshot);
-            float dt = o.frameTime;
+            if (bot) bot->BeforeFrame(world);
+            float dt = fixedFrame;
             auto now = Clock::now();
             if (dt <= 0) dt = std::chrono::duration<float>(now - last).count();
             last = now;
             systems.RequestScreenshots(actions.screenshots);
             world.RunFrame(dt);
             if (actions.quit) break;
-            if (window && o.frameTime <= 0) {
+            if (bot && bot->Done()) break;
+            if (window && fixedFrame <= 0) {
                 // The target frame rate caps a windowed loop; vsync usually does it already.
                 auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));
                 auto spent = Clock::now() - now;
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }
+        if (bot) std::printf("%s\n", bot->Summary().dump().c_str());
+        if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
         systems.Shutdown();
     }
     window.reset();
     log::Info("[App]", "bye");
     log::CloseFile();
-    return 0;
+    return exitCode;
 }
 
 }  // namespace boot

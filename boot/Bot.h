@@ -1,0 +1,55 @@
+// A scripted player for headless runs: aims each block at an equal free block (or at a seeded random
+// x), through the same pointer events a finger would make, and keeps simple statistics.
+#pragma once
+
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class World;
+}
+
+namespace boot {
+
+class Bot {
+public:
+    explicit Bot(int launches);
+
+    // Call once before each World::RunFrame.
+    void BeforeFrame(engine::World& world);
+    // The launches are made and the level is aiming again (or the bot gave up).
+    bool Done() const { return done_; }
+    // {"launches":..,"merges":..,"maxValue":..,"score":..,"losses":..,"seconds":..,...}
+    nlohmann::json Summary() const;
+
+    int Launches() const { return launches_; }
+    int Merges() const { return merges_; }
+
+private:
+    enum class Phase { Idle, Pressed, Dragged, Released };
+
+    void Observe(engine::World& world);
+
+    int target_;
+    Phase phase_ = Phase::Idle;
+    const void* aimedBlock_ = nullptr;  // identity only, never dereferenced
+    float pressX_ = 0, dragX_ = 0, pressY_ = 0;
+    float targetX_ = 0;
+    int launches_ = 0;
+    int merges_ = 0;
+    int aimedAtEqual_ = 0;
+    int maxValue_ = 0;
+    int score_ = 0;
+    int lastScore_ = -1;
+    int losses_ = 0;
+    int refusedPresses_ = 0;
+    int framesWithoutLevel_ = 0;
+    int releasedFrames_ = 0;
+    double seconds_ = 0;
+    bool waitingForContinue_ = false;
+    bool done_ = false;
+    const char* stopReason_ = "";
+};
+
+}  // namespace boot

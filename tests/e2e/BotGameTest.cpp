@@ -1,0 +1,149 @@
+// A whole game, headless and in-process: the real start-up, the bot playing through pointer events,
+// then a second start on the same data folder and store, which must bring the saved board back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "boot/AppBootstrap.h"
+#include "boot/Bot.h"
+#include "boot/GameSystems.h"
+#include "boot/ProjectSettings.h"
+#include "boot/RegisterAllComponents.h"
+#include "boot/StateDump.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/store/KeyValueStore.h"
+#include "gameplay/BlockData.h"
+#include "gameplay/Level.h"
+#include "storage/OfflineData.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The game as the executable starts it, minus the window.
+struct Session {
+    engine::World world;
+    std::unique_ptr<boot::GameSystems> systems;
+    Session() {
+        boot::ApplyProjectSettings(world);
+        systems = std::make_unique<boot::GameSystems>(world, nullptr);
+        world.GetInput().SetScreenSize({1080, 1920});
+        boot::StartMainScene(world);
+    }
+    ~Session() { systems->Shutdown(); }
+};
+
+void OpenStore(const fs::path& dir) {
+    engine::paths::SetDataDir(dir.string());
+    engine::KeyValueStore::SetDefault(
+        engine::KeyValueStore::Open(engine::paths::InDataDir(std::string(engine::KeyValueStore::kFileName))));
+}
+
+class BotGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = (boot::RegisterAllComponents(), true);
+        (void)registered;
+        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+        dir_ = fs::temp_directory_path() / ("plumdrop-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dir_;
+};
+
+TEST_F(BotGame, SeededBotMergesAndARestartRestoresTheSavedBoard) {
+    OpenStore(dir_);
+    engine::Random::Global().Seed(42);
+    std::string saved;
+    {
+        Session s;
+        boot::Bot bot(14);
+        for (int f = 0; f < 60 * 120 && !bot.Done(); ++f) {
+            bot.BeforeFrame(s.world);
+            s.world.RunFrame(kFrame);
+        }
+        const nlohmann::json summary = bot.Summary();
+        ASSERT_TRUE(bot.Done()) << summary.dump();
+        EXPECT_EQ(summary["stop"], "launches made") << summary.dump();
+        EXPECT_EQ(summary["launches"], 14);
+        EXPECT_GT(summary["merges"].get<int>(), 0) << summary.dump();
+        EXPECT_GT(summary["score"].get<int>(), 0);
+
+        const fs::path dump = dir_ / "state.json";
+        ASSERT_TRUE(boot::WriteStateDump(s.world, dump.string()));
+        std::ifstream in(dump);
+        const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(state.is_object());
+        EXPECT_EQ(state["score"], summary["score"]);
+        EXPECT_EQ(state["state"], "AIM");
+        EXPECT_FALSE(state["blocks"].empty());
+
+        // Entering AIM saved the board; that is what a restart must bring back.
+        saved = Orvex::OfflineData::GetString("OFFLINE_LEVEL_SAVE", "");
+    }
+    const auto board = Plumdrop::board::FromJson(saved, "saved board");
+    ASSERT_TRUE(board.has_value()) << saved;
+    ASSERT_FALSE(board->listsBlocks.empty());
+
+    // A fresh world on the same folder, reading the store back from its file.
+    OpenStore(dir_);
+    engine::Random::Global().Seed(7);
+    Session s;
+    Plumdrop::Level* level = nullptr;
+    for (int f = 0; f < 60 * 10; ++f) {
+        s.world.RunFrame(kFrame);
+        level = Plumdrop::Level::FromHost();
+        if (level && level->GetScore() == board->score && level->GetBlocks().size() >= board->listsBlocks.size()) break;
+    }
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetScore(), board->score);
+    const auto& blocks = level->GetBlocks();
+    ASSERT_GE(blocks.size(), board->listsBlocks.size());
+    for (size_t i = 0; i < board->listsBlocks.size(); ++i) {
+        const Plumdrop::BlockData& want = board->listsBlocks[i];
+        const Plumdrop::Block* got = blocks[i].Get();
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->GetValue(), want.level) << "block " << i;
+        const Plumdrop::BlockData now = got->GetBlockData();
+        // A few physics steps may have run since the restore.
+        EXPECT_NEAR(now.pos.x, want.pos.x, 0.5f) << "block " << i;
+        EXPECT_NEAR(now.pos.z, want.pos.z, 0.5f) << "block " << i;
+    }
+}
+
+TEST_F(BotGame, FirstStartLoadsOneOfThePackagedBoards) {
+    OpenStore(dir_);  // empty store: no saved board
+    engine::Random::Global().Seed(3);
+    Session s;
+    Plumdrop::Level* level = nullptr;
+    for (int f = 0; f < 60 * 10; ++f) {
+        s.world.RunFrame(kFrame);
+        level = Plumdrop::Level::FromHost();
+        if (level && level->GetScore() > 0) break;
+    }
+    ASSERT_NE(level, nullptr);
+    EXPECT_GT(level->GetScore(), 0);
+    EXPECT_GE(level->GetBlocks().size(), 4u);
+    EXPECT_GT(level->GetMaxLevel(), 0);
+}
+
+}  // namespace
