@@ -64,6 +64,10 @@ int RunApplication(const AppOptions& o) {
         WindowOptions wo;
         wo.offscreen = o.headless;
         if (o.headless) wo.msaaSamples = 0;
+        if (o.windowWidth > 0 && o.windowHeight > 0) {
+            wo.width = o.windowWidth;
+            wo.height = o.windowHeight;
+        }
         window = Window::Create(wo);
         if (!window) {
             log::Error("[App]", "no window could be opened; use --headless on a machine without a display");
@@ -89,7 +93,11 @@ int RunApplication(const AppOptions& o) {
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         for (int frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
-            if (window && PumpSdlEvents(world).quit) break;
+            if (window) {
+                PumpResult pump = PumpSdlEvents(world);
+                if (pump.pauseChanged) systems.SetPaused(pump.paused);
+                if (pump.quit) break;
+            }
             Script::FrameActions actions;
             if (script) actions = script->Apply(frame + 1, world.GetInput());
             bool lastFrame = o.frames > 0 && frame + 1 == o.frames;

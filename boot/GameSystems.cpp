@@ -5,6 +5,9 @@
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
 #include "engine/scene/SceneRenderer.h"
+#include "engine/core/SdlEvents.h"
+#include "engine/ui/TextInput.h"
+#include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRenderer.h"
 #include "engine/ui/UIResources.h"
 
@@ -24,6 +27,18 @@ GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(
     audio_.Open(audio);
 
     if (window_) {
+        TextHooks hooks;
+        hooks.text = [](const char* utf8) { ui::UIEventSystem::QueueText(utf8); };
+        hooks.key = [](int key) {
+            static constexpr ui::TextKey keys[] = {ui::TextKey::Backspace, ui::TextKey::Enter, ui::TextKey::Escape};
+            if (key >= 0 && key < 3) ui::UIEventSystem::QueueKey(keys[key]);
+        };
+        hooks.wantsText = [] {
+            auto* events = ui::UIEventSystem::Current();
+            return events && events->WantsTextInput();
+        };
+        SetTextHooks(hooks);
+
         SceneRendererOptions options;
         if (window_->IsOffscreen()) options.renderer.shadowMapSize = 1024;
         scene_ = SceneRenderer::Create(world_, *window_, options);
@@ -64,7 +79,10 @@ void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
         log::Warning("[App]", "one picture a frame: screenshot " + paths[i] + " skipped");
 }
 
+void GameSystems::SetPaused(bool paused) { audio_.SetPaused(paused); }
+
 void GameSystems::Shutdown() {
+    SetTextHooks({});
     if (scene_) world_.RemoveSystem(scene_.get());
     scene_.reset();
     ui_.reset();

@@ -32,6 +32,8 @@ public:
 
     // Before a frame: its picture goes to these files (the first one; a frame has one picture).
     void RequestScreenshots(const std::vector<std::string>& paths);
+    // The application went to the background (or came back): sound stops with it.
+    void SetPaused(bool paused);
     // Renderers go while the GL context and the world still exist.
     void Shutdown();
 

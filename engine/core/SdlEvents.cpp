@@ -8,10 +8,12 @@ namespace engine {
 
 namespace {
 bool gPaused = false;
+TextHooks gText;
 
-void SetPaused(World& world, bool paused) {
+void SetPaused(World& world, bool paused, PumpResult& r) {
     if (gPaused == paused) return;
     gPaused = paused;
+    r.pauseChanged = true;
     world.SendApplicationPause(paused);
 }
 
@@ -22,14 +24,20 @@ Vec2 TouchToPixels(const SDL_TouchFingerEvent& t) {
 }
 }  // namespace
 
+void SetTextHooks(TextHooks hooks) { gText = hooks; }
+
 PumpResult PumpSdlEvents(World& world) {
     PumpResult r;
+    if (gText.wantsText) {
+        bool want = gText.wantsText();
+        if (want != bool(SDL_IsTextInputActive())) want ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
     Input& in = world.GetInput();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
-                SetPaused(world, true);
+                SetPaused(world, true, r);
                 r.quit = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -47,16 +55,29 @@ PumpResult PumpSdlEvents(World& world) {
             case SDL_FINGERDOWN: in.QueuePointerDown(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
             case SDL_FINGERMOTION: in.QueuePointerMove(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
             case SDL_FINGERUP: in.QueuePointerUp(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
+            case SDL_TEXTINPUT:
+                if (gText.text) gText.text(e.text.text);
+                break;
             case SDL_KEYDOWN:
+                if (SDL_IsTextInputActive() && gText.key) {
+                    // While typing, Escape leaves the field rather than going back.
+                    switch (e.key.keysym.sym) {
+                        case SDLK_BACKSPACE: gText.key(0); continue;
+                        case SDLK_RETURN:
+                        case SDLK_KP_ENTER: gText.key(1); continue;
+                        case SDLK_ESCAPE: gText.key(2); continue;
+                        default: break;
+                    }
+                }
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     in.QueueBackKey();
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED: SetPaused(world, true); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: SetPaused(world, true, r); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED: SetPaused(world, false); break;
+                    case SDL_WINDOWEVENT_RESTORED: SetPaused(world, false, r); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         in.SetScreenSize({float(e.window.data1), float(e.window.data2)});
                         break;
@@ -66,6 +87,7 @@ PumpResult PumpSdlEvents(World& world) {
             default: break;
         }
     }
+    r.paused = gPaused;
     return r;
 }
 

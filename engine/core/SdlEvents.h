@@ -7,7 +7,17 @@ class World;
 
 struct PumpResult {
     bool quit = false;
+    bool pauseChanged = false;  // `paused` changed during this pump
+    bool paused = false;
 };
+
+// Text typed while a text field has focus; the UI layer fills these in.
+struct TextHooks {
+    void (*text)(const char* utf8) = nullptr;
+    void (*key)(int key) = nullptr;  // 0 backspace, 1 enter, 2 escape
+    bool (*wantsText)() = nullptr;   // whether to start the platform's text entry
+};
+void SetTextHooks(TextHooks hooks);
 
 // Mouse and touch become pointer events in window pixels; Escape (and Android's back) the back key;
 // focus lost or minimised -> application pause, focus regained -> resume; a closed window quits
