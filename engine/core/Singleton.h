@@ -5,6 +5,8 @@
 // A second instance of a component singleton destroys its own node at creation.
 #pragma once
 
+#include <typeinfo>
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -21,7 +23,8 @@ public:
 protected:
     void Awake() override {
         if (instance_ && instance_.Get() != static_cast<T*>(this)) {
-            log::Warning("[Singleton]", std::string("a second ") + TypeName() + " was destroyed");
+            log::Warning("[Singleton]", std::string("a second ") + (*TypeName() ? TypeName() : typeid(T).name()) +
+                                            " was destroyed");
             GetWorld().Destroy(GetNode());
             return;
         }
