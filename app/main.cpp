@@ -1,5 +1,8 @@
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <string>
+
 #include "boot/Application.h"
 #include "services/BuildInfo.h"
 
@@ -20,6 +23,21 @@ int main(int argc, char** argv) {
     app.add_option("--dump-state", o.dumpState, "Write the level's state as JSON at exit");
     app.add_option("--bot", o.bot, "Let the built-in player make this many launches, then quit")
         ->check(CLI::NonNegativeNumber);
+    std::string windowSize;
+    app.add_option("--window", windowSize, "Window size as WxH, e.g. 1080x1920 (default 540x960)")
+        ->check([](const std::string& v) {
+            int w = 0, h = 0;
+            char x = 0;
+            return (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0)
+                       ? std::string()
+                       : std::string("expected WxH, e.g. 1080x1920");
+        });
+    app.add_option("--ads", o.ads, "Adverts: normal (shown as views), instant (granted at once), off")
+        ->check(CLI::IsMember({"normal", "instant", "off"}));
     CLI11_PARSE(app, argc, argv);
+    if (!windowSize.empty()) {
+        char x = 0;
+        std::sscanf(windowSize.c_str(), "%d%c%d", &o.windowWidth, &x, &o.windowHeight);
+    }
     return boot::RunApplication(o);
 }

@@ -24,6 +24,8 @@
 #include "engine/render/Window.h"
 #include "engine/store/KeyValueStore.h"
 #include "services/BuildInfo.h"
+#include "services/GameApplication.h"
+#include "services/ads/AdsMode.h"
 
 namespace boot {
 
@@ -50,6 +52,9 @@ int RunApplication(const AppOptions& o) {
     Random::Global().Seed(o.seed);
     KeyValueStore::SetDefault(KeyValueStore::Open(paths::InDataDir(std::string(KeyValueStore::kFileName))));
     RegisterAllComponents();
+    // A bot cannot watch an advert: it gets them granted at once unless told otherwise.
+    std::string ads = !o.ads.empty() ? o.ads : (o.bot > 0 ? "instant" : "normal");
+    Orvex::GameApplication::SetAdsMode(Orvex::ParseAdsMode(ads).value_or(Orvex::AdsMode::Normal));
 
     std::optional<Script> script;
     if (!o.script.empty() && !(script = Script::Load(o.script))) return 2;

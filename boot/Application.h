@@ -17,6 +17,9 @@ struct AppOptions {
     std::string screenshot;  // PNG of the last frame
     std::string dumpState;   // the level's state as JSON at exit
     int bot = 0;             // launches for the built-in player; 0: none
+    std::string ads;         // "normal", "instant" or "off"; empty: normal, instant for the bot
+    int windowWidth = 0;     // 0: the window's default size
+    int windowHeight = 0;
 };
 
 // Runs the game; returns the process exit code.

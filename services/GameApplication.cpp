@@ -1,14 +1,19 @@
 #include "services/GameApplication.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Node.h"
 #include "engine/core/Paths.h"
+#include "engine/core/World.h"
 #include "engine/web/Codec.h"
 #include "services/AdMediation.h"
 #include "services/BuildInfo.h"
 #include "services/Logger.h"
+#include "services/ads/AdView.h"
+#include "ui/UIManager.h"
 
 namespace Orvex {
 
@@ -30,6 +35,16 @@ void ReadText(const nlohmann::json& j, const char* key, std::string& out, std::s
 const char* Env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v ? v : nullptr;
+}
+
+// Where adverts go: above every view of the view manager's top layer. Nothing without a view manager.
+engine::Node* AdvertParent() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return nullptr;
+    const size_t overlay = size_t(UILayer::OVERLAY);
+    if (overlay < ui->layerParents.size())
+        if (engine::Node* n = ui->layerParents[overlay].Get()) return n;
+    return ui->GetNode();
 }
 
 }  // namespace
@@ -65,6 +80,8 @@ void GameApplication::Awake() {
     engine::SingletonPersistent<GameApplication>::Awake();
     if (Instance() != this) return;
     settings_ = ServicesSettings::Load();
+    adsMode_ = configuredAdsMode_;
+    if (adsMode_ != AdsMode::Normal) Logger::Info(std::string("adverts: mode ") + AdsModeName(adsMode_), kTag);
     // Say whether they are set, never what they are: the address may carry credentials too.
     Logger::Info(std::string("services: API address ") + (settings_.apiBaseUrl.empty() ? "not set" : "set") +
                      ", token " + (settings_.servicesToken.empty() ? "not set" : "set"),
@@ -74,6 +91,8 @@ void GameApplication::Awake() {
 void GameApplication::OnDestroy() {
     OnGameConfigLoaded.Clear();
     rewardedLoaded_.Clear();
+    // The mediation was this instance's doing; the next services start it again.
+    if (startedMediation_) AdMediation::SetInitialized(false);
     engine::SingletonPersistent<GameApplication>::OnDestroy();
 }
 
@@ -122,22 +141,133 @@ GameInfo GameApplication::GetGameInfo() const {
 
 void GameApplication::TurnOffAds() {
     adsOff_ = true;
+    adsMode_ = AdsMode::Off;
+    rewardedReady_ = false;
+    rewardedLoadLeft_ = -1;
     AdMediation::HideBanner();
+    SyncBanner();
 }
 
-void GameApplication::SetupAds() { ++setupAdsRequests_; }
+void GameApplication::SetupAds() {
+    ++setupAdsRequests_;
+    if (adsMode_ != AdsMode::Normal) return;
+    if (!AdMediation::IsInitialized()) {
+        AdMediation::SetInitialized(true);
+        startedMediation_ = true;
+    }
+    if (!rewardedReady_ && rewardedLoadLeft_ < 0) StartRewardedLoad();
+}
 
 void GameApplication::ShowBanner() {
     if (!adsOff_) AdMediation::ShowBanner();
+    SyncBanner();
+}
+
+void GameApplication::StartRewardedLoad() {
+    if (adsMode_ != AdsMode::Normal) return;
+    rewardedReady_ = false;
+    rewardedLoadLeft_ = kRewardedLoadSeconds;
+}
+
+bool GameApplication::IsRewardedVideoReady() const {
+    switch (adsMode_) {
+        case AdsMode::Instant: return true;
+        case AdsMode::Off: return false;
+        case AdsMode::Normal: return rewardedReady_;
+    }
+    return false;
+}
+
+void GameApplication::Update() {
+    if (Instance() != this) return;
+    if (rewardedLoadLeft_ >= 0) {
+        const float dt = GetWorld().GetTime().UnscaledDelta();
+        if (std::isfinite(dt) && dt > 0) rewardedLoadLeft_ -= dt;
+        if (rewardedLoadLeft_ <= 0) {
+            rewardedLoadLeft_ = -1;
+            rewardedReady_ = true;
+            rewardedLoaded_.Raise();
+        }
+    }
+    SyncBanner();
+}
+
+// The strip follows the mediation's banner state, whoever asked for it.
+void GameApplication::SyncBanner() {
+    const bool want = adsMode_ == AdsMode::Normal && AdMediation::IsBannerShown();
+    if (!want) {
+        bannerFailed_ = false;
+        if (engine::Node* n = banner_.Get()) GetWorld().Destroy(n);
+        banner_.Reset();
+        return;
+    }
+    if (banner_ || bannerFailed_) return;
+    engine::Node* parent = AdvertParent();
+    if (!parent) return;  // a view manager may still come
+    auto tmpl = GetWorld().LoadTemplate(std::string(kBannerPath));
+    engine::Node* node = tmpl ? GetWorld().Instantiate(tmpl.get(), parent) : nullptr;
+    if (!node) {
+        bannerFailed_ = true;
+        Logger::Error("no banner template \"" + std::string(kBannerPath) + "\"; banner not drawn", kTag);
+        return;
+    }
+    banner_ = node;
+}
+
+AdView* GameApplication::SpawnAdvert(std::string_view path, const char* what) {
+    if (currentAd_) {
+        Logger::Warning(std::string("an advert is already on screen; ") + what + " closed at once", kTag);
+        return nullptr;
+    }
+    engine::Node* parent = AdvertParent();
+    if (!parent) {
+        Logger::Warning(std::string("no view manager to show the ") + what + "; closed at once", kTag);
+        return nullptr;
+    }
+    auto tmpl = GetWorld().LoadTemplate(std::string(path));
+    engine::Node* node = tmpl ? GetWorld().Instantiate(tmpl.get(), parent) : nullptr;
+    AdView* view = node ? node->GetComponent<AdView>() : nullptr;
+    if (!view) {
+        if (node) GetWorld().Destroy(node);
+        Logger::Error("advert template \"" + std::string(path) + "\" is missing or has no AdView; " + what +
+                          " closed at once",
+                      kTag);
+        return nullptr;
+    }
+    currentAd_ = view;
+    return view;
 }
 
 void GameApplication::ShowInterstitial(const std::function<void()>& callbackClosed) {
-    if (callbackClosed) callbackClosed();
+    AdView* view = adsMode_ == AdsMode::Normal ? SpawnAdvert(kInterstitialPath, "interstitial") : nullptr;
+    if (!view) {
+        if (callbackClosed) callbackClosed();
+        return;
+    }
+    view->SetClosedCallback([callbackClosed](bool) {
+        if (callbackClosed) callbackClosed();
+    });
 }
 
 void GameApplication::ShowRewardedVideo(const std::function<void(bool)>& rewardedCallback,
                                         const std::function<void()>& /*closedCallback*/) {
-    if (rewardedCallback) rewardedCallback(false);
+    auto answer = [&](bool earned) {
+        if (rewardedCallback) rewardedCallback(earned);
+    };
+    if (adsMode_ != AdsMode::Normal) return answer(adsMode_ == AdsMode::Instant);
+    if (!rewardedReady_) {
+        Logger::Info("no rewarded video loaded yet; not rewarded", kTag);
+        return answer(false);
+    }
+    AdView* view = SpawnAdvert(kRewardedPath, "rewarded video");
+    if (!view) return answer(false);
+    rewardedReady_ = false;
+    engine::Ref<GameApplication> self(this);
+    view->SetClosedCallback([self, rewardedCallback](bool earned) {
+        // The next video loads first, so a callback that asks again sees it coming.
+        if (GameApplication* app = self.Get()) app->StartRewardedLoad();
+        if (rewardedCallback) rewardedCallback(earned);
+    });
 }
 
 Event<>::Token GameApplication::RegisterRewardedLoadedCallback(std::function<void()> callback) {

@@ -1,9 +1,9 @@
 // The publisher services' entry point for the game: loading, build info, adverts and tracking consent.
 //
-// On this platform no advert network runs: interstitials close at once, rewarded videos are never
-// earned and never ready. Tracking consent is never asked on the desktop: the status stays
-// NOT_DETERMINED until requested and is DENIED afterwards, since nothing is tracked here and no
-// player ever agreed to it.
+// No advert network runs on this platform: adverts are the game's own house adverts, shown as
+// full-screen views over everything (see AdsMode for tests and bots). Tracking consent is never asked
+// on the desktop: the status stays NOT_DETERMINED until requested and is DENIED afterwards, since
+// nothing is tracked here and no player ever agreed to it.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,11 @@
 #include "engine/core/Singleton.h"
 #include "services/BasicEvent.h"
 #include "services/GameInfo.h"
+#include "services/ads/AdsMode.h"
 
 namespace Orvex {
+
+class AdView;
 
 struct GameApplicationLoadingConfig {
     bool ForceOfflineData = false;
@@ -74,34 +77,61 @@ public:
     const std::string& DebugCode() const { return debugCode_; }
     void EnableDebugMode() { debugMode_ = true; }
     bool IsDebugMode() const { return debugMode_; }
-    // Ends every advert for the rest of the run.
+    // How adverts answer, for services created after the call (set it before start-up). Normal unless set.
+    static void SetAdsMode(AdsMode mode) { configuredAdsMode_ = mode; }
+    static AdsMode ConfiguredAdsMode() { return configuredAdsMode_; }
+    // This instance's mode: the configured one, Off once TurnOffAds ran.
+    AdsMode GetAdsMode() const { return adsMode_; }
+
+    // Ends every advert for the rest of the run: as mode Off. An advert on screen still closes normally.
     void TurnOffAds();
     bool AdsTurnedOff() const { return adsOff_; }
 
-    // Advert set-up; the count lets the game's once-only rule be checked.
+    static constexpr std::string_view kInterstitialPath = "UI/Ads/Interstitial";
+    static constexpr std::string_view kRewardedPath = "UI/Ads/Rewarded";
+    static constexpr std::string_view kBannerPath = "UI/Ads/Banner";
+    // Real seconds a rewarded video takes to load, after set-up and after each video shown.
+    static constexpr float kRewardedLoadSeconds = 1.5f;
+
+    // Advert set-up; the count lets the game's once-only rule be checked. In Normal mode this starts
+    // the mediation (so banners can show) and the first rewarded load.
     void SetupAds();
     int SetupAdsRequests() const { return setupAdsRequests_; }
     void ShowBanner();
-    // Runs the callback once: no interstitial is shown, so at once.
+    // Runs the callback once, when the advert closes. Off, Instant, no view manager, no template or
+    // an advert already on screen: at once (the last three with a log line).
     void ShowInterstitial(const std::function<void()>& callbackClosed);
-    // Runs rewardedCallback(false) once, at once: no video can be earned. closedCallback is not called.
+    // Runs rewardedCallback once: true when the video was watched to its end. Instant: true at once.
+    // Off, not ready, no view manager, no template or an advert on screen: false at once.
+    // closedCallback is never called (the game passes none).
     void ShowRewardedVideo(const std::function<void(bool)>& rewardedCallback,
                            const std::function<void()>& closedCallback = nullptr);
-    bool IsRewardedVideoReady() const { return false; }
-    // The callbacks run when a rewarded video has loaded (never, on this platform).
+    bool IsRewardedVideoReady() const;
+    // The callbacks run when a rewarded video has finished loading.
     Event<>::Token RegisterRewardedLoadedCallback(std::function<void()> callback);
     void UnregisterRewardedLoadedCallback(Event<>::Token token);
     size_t RewardedLoadedCallbackCount() const { return rewardedLoaded_.Count(); }
+
+    // The advert on screen, if any; the banner strip, if shown.
+    AdView* CurrentAdvert() const { return currentAd_.Get(); }
+    engine::Node* BannerStrip() const { return banner_.Get(); }
 
     void RequestAuthorizationTracking();
     AuthorizationTrackingStatus GetAuthorizationTrackingStatus() const { return trackingStatus_; }
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
     engine::Routine DeliverConfig(std::string text);
+    void StartRewardedLoad();
+    void SyncBanner();
+    // The advert template instantiated over every view, or nothing (with a log line) when it cannot be.
+    AdView* SpawnAdvert(std::string_view path, const char* what);
+
+    static inline AdsMode configuredAdsMode_ = AdsMode::Normal;
 
     ServicesSettings settings_;
     GameApplicationLoadingConfig loadingConfig_;
@@ -112,6 +142,14 @@ private:
     std::string debugCode_;
     AuthorizationTrackingStatus trackingStatus_ = AuthorizationTrackingStatus::NOT_DETERMINED;
     Event<> rewardedLoaded_;
+
+    AdsMode adsMode_ = AdsMode::Normal;
+    bool rewardedReady_ = false;
+    float rewardedLoadLeft_ = -1;  // real seconds; negative while not loading
+    bool startedMediation_ = false;
+    bool bannerFailed_ = false;    // not retried every frame; again after the next hide
+    engine::Ref<AdView> currentAd_;
+    engine::Ref<engine::Node> banner_;
 };
 
 }  // namespace Orvex

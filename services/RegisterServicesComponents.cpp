@@ -4,6 +4,7 @@
 #include "services/BasicEvent.h"
 #include "services/GameApplication.h"
 #include "services/OrvexHelperCallback.h"
+#include "services/ads/AdView.h"
 
 namespace Orvex {
 
@@ -12,6 +13,7 @@ void RegisterServicesComponents() {
     registry.Add<GameApplication>("GameApplication");
     registry.Add<BasicEvent>("BasicEvent");
     registry.Add<OrvexHelperCallback>("OrvexHelperCallback");
+    registry.Add<AdView>("AdView");
 }
 
 }  // namespace Orvex

@@ -5,6 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/HandlerTable.h"
+#include "services/LinkOpener.h"
 #include "services/Logger.h"
 #include "ui/BtnRV.h"
 #include "ui/ConsentView.h"
@@ -30,6 +31,8 @@ void RegisterViewComponents() {
     r.Add<RateView>("RateView");
     r.Add<ATTView>("ATTView");
     r.Add<UpdateView>("UpdateView");
+    // Kept when already set, so a recorder installed beforehand stays in charge.
+    if (!views::openLink) views::openLink = [](const std::string& url) { Orvex::LinkOpener::Open(url); };
 }
 
 namespace views {

@@ -1,0 +1,30 @@
+// Opens a link with the desktop's opener (xdg-open). Only the store's details deep link
+// ("market://details?id=<package>") and http(s) addresses pass; anything else is refused with one log
+// line. The link reaches xdg-open as one argument of a spawned process, never through a shell.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvex {
+
+class LinkOpener {
+public:
+    static constexpr std::string_view kProgram = "xdg-open";
+    static constexpr size_t kMaxLength = 2048;
+
+    // Starts the program named by argv[0] with these arguments; true when it started.
+    using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+
+    // True when the link was allowed and the opener started.
+    static bool Open(std::string_view url);
+    // Whether Open would pass the link on.
+    static bool IsAllowed(std::string_view url);
+
+    // Replaces process spawning (tests); an empty launcher restores the real one.
+    static void SetLauncher(Launcher launcher);
+};
+
+}  // namespace Orvex
