@@ -9,6 +9,8 @@
 #include "engine/ui/TextInput.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRenderer.h"
+#include "localization/TextTable.h"
+#include "ui/RegisterViewComponents.h"
 #include "engine/ui/UIResources.h"
 
 namespace boot {
@@ -20,6 +22,14 @@ GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(
     SetUpText();
     if (!atlas_.Load()) log::Error("[App]", "the emoji atlas is missing; blocks and icons show no emoji");
     ui::SetSpriteAtlas(&atlas_);
+    // English texts until languages can be chosen; an unknown id shows as itself.
+    if (auto en = TextTable::LoadPackaged("EN")) {
+        auto table = std::make_shared<TextTable>(std::move(*en));
+        views::localize = [table](std::string_view id) {
+            const std::string* t = table->Find(id);
+            return t ? *t : std::string(id);
+        };
+    }
 
     AudioDeviceOptions audio;
     if (!window_) audio.driver = "dummy";  // headless runs take the same path, silently
@@ -82,6 +92,7 @@ void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
 void GameSystems::SetPaused(bool paused) { audio_.SetPaused(paused); }
 
 void GameSystems::Shutdown() {
+    views::localize = nullptr;
     SetTextHooks({});
     if (scene_) world_.RemoveSystem(scene_.get());
     scene_.reset();

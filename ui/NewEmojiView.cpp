@@ -65,6 +65,11 @@ void NewEmojiView::OnSetEmoji(int lv) {
         cb->OnHideBlock(true);
         cb->OnSetValue(lv);
     }
+    // One camera draws the board, so the new emoji is shown as a sprite in the circle.
+    if (imgEmoji) {
+        imgEmoji->SetSprite(views::EmojiSprite(lv));
+        imgEmoji->GetNode()->SetActive(true);
+    }
 }
 
 void NewEmojiView::ClearOfferFlag() {

@@ -1,5 +1,8 @@
 #include "ui/RegisterViewComponents.h"
 
+#include "engine/text/EmojiAtlas.h"
+#include "engine/ui/UIResources.h"
+
 #include <string>
 
 #include "engine/core/Node.h"
@@ -63,5 +66,11 @@ void OpenLink(const std::string& url) {
 }
 
 std::string Localize(std::string_view id) { return localize ? localize(id) : std::string(id); }
+
+std::string EmojiSprite(int value) {
+    if (const engine::EmojiAtlas* atlas = engine::ui::GetSpriteAtlas())
+        if (const engine::EmojiSprite* s = atlas->ByValue(value)) return s->name;
+    return {};
+}
 
 }  // namespace views

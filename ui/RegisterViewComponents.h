@@ -43,5 +43,7 @@ void OpenLink(const std::string& url);
 // Localized text by id. Unset: the id itself.
 inline std::function<std::string(std::string_view id)> localize;
 std::string Localize(std::string_view id);
+// The emoji atlas sprite of a block value (empty when there is no atlas).
+std::string EmojiSprite(int value);
 
 }  // namespace views

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/HandlerTable.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Image.h"
 #include "gameplay/CameraBlock.h"
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
@@ -26,6 +27,7 @@ void RestartOnEmptyBoard(Plumdrop::Level* level) {
 }  // namespace
 
 void WinView::Fields(engine::FieldVisitor& v) {
+    v.Field("imgEmoji", imgEmoji);
     UIView::Fields(v);
     v.Field("txtScore", txtScore);
     v.Field("txtTitle", txtTitle);
@@ -49,6 +51,8 @@ void WinView::Awake() {
         cb->OnHideBlock(true);
         cb->OnSetValue(2);
     }
+    // One camera draws the board, so the display block's emoji is shown as a sprite here.
+    if (imgEmoji) imgEmoji->SetSprite(views::EmojiSprite(2));
 }
 
 void WinView::OnEnable() {

@@ -9,6 +9,7 @@
 
 namespace engine::ui {
 class Label;
+class Image;
 }
 class BtnRV;
 
@@ -31,6 +32,7 @@ public:
     bool IsClosing() const { return isClickClose; }
 
     engine::Ref<engine::ui::Label> txtScore, txtTitle, txtBest;
+    engine::Ref<engine::ui::Image> imgEmoji;  // the closing emoji, as a picture in the display circle
     engine::Ref<BtnRV> btnRV;
 
 protected:
