@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -146,6 +147,10 @@ PhysicsWorld::PhysicsWorld(World* world)
     dynamics_->setForceUpdateAllAabbs(false);
     contacts_.reserve(256);
     triggerHits_.reserve(64);
+    pairsPrev_.reserve(64);
+    pairsNow_.reserve(64);
+    rawPrev_.reserve(256);
+    rawNow_.reserve(256);
     g_current = this;
 }
 
@@ -312,10 +317,14 @@ void PhysicsWorld::InsertObject(Collider* c) {
     c->layer_ = c->GetNode()->Layer();
     int l = LayerOf(c->GetNode());
     dynamics_->addCollisionObject(c->object_.get(), int(1u << l), int(MaskOf(l)));
+    ++structureGen_;
 }
 
 void PhysicsWorld::EraseObject(Collider* c) {
-    if (c->object_ && c->object_->getBroadphaseHandle()) dynamics_->removeCollisionObject(c->object_.get());
+    if (c->object_ && c->object_->getBroadphaseHandle()) {
+        dynamics_->removeCollisionObject(c->object_.get());
+        ++structureGen_;
+    }
 }
 
 void PhysicsWorld::InsertBody(Rigidbody* rb) {
@@ -324,15 +333,18 @@ void PhysicsWorld::InsertBody(Rigidbody* rb) {
     int l = LayerOf(rb->GetNode());
     dynamics_->addRigidBody(rb->body_.get(), int(1u << l), int(MaskOf(l)));
     rb->inWorld_ = true;
+    ++structureGen_;
 }
 
 void PhysicsWorld::EraseBody(Rigidbody* rb) {
     if (!rb->inWorld_) return;
     dynamics_->removeRigidBody(rb->body_.get());
     rb->inWorld_ = false;
+    ++structureGen_;
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
+    ++structureGen_;
     std::erase(pendingBodies_, rb);
     Node* n = rb->GetNode();
     const bool first = !rb->body_;
@@ -522,6 +534,7 @@ bool PhysicsWorld::GetLayerCollision(int a, int b) const {
 }
 
 void PhysicsWorld::Refresh() {
+    ++structureGen_;
     Materialize();
     for (Rigidbody* rb : bodies_) {
         if (!rb->body_) continue;
@@ -626,6 +639,11 @@ void PhysicsWorld::SyncBeforeStep() {
 }
 
 void PhysicsWorld::WriteBackAfterStep() {
+    // Bodies usually share a parent: its world matrix, inverse and rotation are worked out once, the
+    // same way Node does, and dropped when a node written here is that parent or one of its ancestors.
+    const Node* cachedParent = nullptr;
+    Mat4 parentToWorld, worldToParent;
+    Quat parentRotationInv;
     for (Rigidbody* rb : bodies_) {
         if (!rb->inWorld_) continue;
         rb->prev_ = rb->cur_;
@@ -639,10 +657,28 @@ void PhysicsWorld::WriteBackAfterStep() {
         Vec3 p = FromBt(t.getOrigin());
         Quat q = FromBt(t.getRotation());
         Node* n = rb->GetNode();
-        n->SetPosition(p);
-        n->SetRotation(q);
-        // Read back what the node holds, so rounding through a parent is not mistaken for a move.
-        rb->lastNodePos_ = n->Position();
+        const Node* parent = n->Parent();
+        if (!parent) {
+            n->SetPosition(p);
+            n->SetRotation(q);
+            rb->lastNodePos_ = n->Position();
+        } else {
+            if (parent != cachedParent) {
+                cachedParent = parent;
+                parentToWorld = parent->LocalToWorld();
+                worldToParent = parentToWorld.Inverse();
+                parentRotationInv = parent->Rotation().Inverse();
+            }
+            n->SetLocalPosition(worldToParent.TransformPoint(p));
+            n->SetLocalRotation((parentRotationInv * q).Normalized());
+            // Read back what the node holds, so rounding through a parent is not mistaken for a move.
+            rb->lastNodePos_ = parentToWorld.TransformPoint(n->LocalPosition());
+            for (const Node* a = cachedParent; a; a = a->Parent())
+                if (a == n) {
+                    cachedParent = nullptr;
+                    break;
+                }
+        }
         rb->lastNodeRot_ = n->Rotation();
         rb->cur_ = {p, q};
     }
@@ -721,28 +757,39 @@ void PhysicsWorld::GatherCandidates(const btVector3& lo, const btVector3& hi) {
     for (btDbvt& tree : broadphase_->m_sets) tree.collideTVNoStackAlloc(tree.m_root, volume, q.stack, q.gather);
 }
 
+namespace {
+
+std::array<float, 12> PoseKey(const btTransform& t) {
+    std::array<float, 12> k;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) k[size_t(r * 3 + c)] = t.getBasis()[r][c];
+    for (int c = 0; c < 3; ++c) k[size_t(9 + c)] = t.getOrigin()[c];
+    return k;
+}
+
+// Bitwise, so a signed zero or a NaN never passes for the same pose.
+bool SamePose(const std::array<float, 12>& a, const std::array<float, 12>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(float) * 12) == 0;
+}
+
+}  // namespace
+
 void PhysicsWorld::CollectTriggers() {
     triggerHits_.clear();
+    pairsNow_.clear();
+    rawNow_.clear();
+    // Cached answers hold only while no object was added, removed or rebuilt since they were made.
+    const bool cacheValid = pairsGen_ == structureGen_;
     // Real overlap, tested afresh: a trigger's manifolds are not kept up to date.
     struct Hits : btCollisionWorld::ContactResultCallback {
-        PhysicsWorld* world;
-        Collider* trigger;
+        std::vector<RawHit>* raw;
         const btCollisionObject* self;
-        size_t first;
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+                                 const btCollisionObjectWrapper*, int, int index1) override {
             if (cp.getDistance() > 0) return 0;
-            bool selfFirst = w0->getCollisionObject() == self;
-            const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-            Collider* oc = world->ColliderFor(other, selfFirst ? index1 : index0);
-            if (!oc || (!trigger->body_ && !oc->body_)) return 0;  // two static things never report
-            auto& hits = world->triggerHits_;
-            for (size_t i = first; i < hits.size(); ++i)
-                if (hits[i].b == oc) return 0;
-            // Bullet's normal points from the second object to the first; ours from the other side to the trigger.
-            btVector3 n = selfFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-            hits.push_back({trigger, oc, FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f),
-                            FromBt(n), cp.getDistance()});
+            raw->push_back({w0->getCollisionObject() == self, index0, index1,
+                            FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f),
+                            FromBt(cp.m_normalWorldOnB), cp.getDistance()});
             return 0;
         }
     };
@@ -769,20 +816,48 @@ void PhysicsWorld::CollectTriggers() {
         btVector3 lo, hi;
         obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
         GatherCandidates(lo, hi);
+        const std::array<float, 12> ownPose = PoseKey(obj->getWorldTransform());
         Hits cb;
-        cb.world = this;
-        cb.trigger = c;
+        cb.raw = &rawNow_;
         cb.self = obj;
-        cb.first = triggerHits_.size();
+        const size_t first = triggerHits_.size();
         for (btCollisionObject* other : query_->candidates) {
             if (other == obj || (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
             const btBroadphaseProxy* op = other->getBroadphaseHandle();
             if (!op || !(op->m_collisionFilterGroup & own->m_collisionFilterMask) ||
                 !(own->m_collisionFilterGroup & op->m_collisionFilterMask))
                 continue;
-            dynamics_->contactPairTest(obj, other, cb);
+            TriggerPair pair{obj, other, ownPose, PoseKey(other->getWorldTransform()), uint32_t(rawNow_.size()), 0};
+            const TriggerPair* cached = nullptr;
+            if (cacheValid)
+                for (const TriggerPair& old : pairsPrev_)
+                    if (old.trigger == obj && old.other == other) {
+                        if (SamePose(old.triggerPose, pair.triggerPose) && SamePose(old.otherPose, pair.otherPose))
+                            cached = &old;
+                        break;
+                    }
+            if (cached)
+                rawNow_.insert(rawNow_.end(), rawPrev_.begin() + cached->firstHit,
+                               rawPrev_.begin() + cached->firstHit + cached->hitCount);
+            else
+                dynamics_->contactPairTest(obj, other, cb);
+            pair.hitCount = uint32_t(rawNow_.size()) - pair.firstHit;
+            pairsNow_.push_back(pair);
+            for (uint32_t i = pair.firstHit; i < pair.firstHit + pair.hitCount; ++i) {
+                const RawHit& h = rawNow_[i];
+                Collider* oc = ColliderFor(other, h.selfFirst ? h.index1 : h.index0);
+                if (!oc || (!c->body_ && !oc->body_)) continue;  // two static things never report
+                bool seen = false;
+                for (size_t k = first; k < triggerHits_.size() && !seen; ++k) seen = triggerHits_[k].b == oc;
+                if (seen) continue;
+                // Bullet's normal points from the second object to the first; ours from the other side to the trigger.
+                triggerHits_.push_back({c, oc, h.point, h.selfFirst ? h.normalOnB : -h.normalOnB, h.distance});
+            }
         }
     }
+    pairsPrev_.swap(pairsNow_);
+    rawPrev_.swap(rawNow_);
+    pairsGen_ = structureGen_;
 }
 
 void PhysicsWorld::DeliverTriggers() {

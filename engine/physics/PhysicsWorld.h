@@ -131,6 +131,26 @@ private:
     std::vector<PendingContact> contacts_;
     std::vector<PendingContact> triggerHits_;
 
+    // Trigger tests of the last step, reused while neither object moved nor anything was rebuilt:
+    // the same transforms and shapes give Bullet's pair test the same answer.
+    struct RawHit {
+        bool selfFirst;
+        int index0, index1;
+        Vec3 point;
+        Vec3 normalOnB;
+        float distance;
+    };
+    struct TriggerPair {
+        const btCollisionObject* trigger;
+        const btCollisionObject* other;
+        std::array<float, 12> triggerPose, otherPose;
+        uint32_t firstHit, hitCount;
+    };
+    std::vector<TriggerPair> pairsPrev_, pairsNow_;
+    std::vector<RawHit> rawPrev_, rawNow_;
+    uint64_t structureGen_ = 0;  // bumped by every insert, erase or rebuild
+    uint64_t pairsGen_ = UINT64_MAX;
+
     // Overlap query state, made once so a query allocates nothing.
     struct Query;
     std::unique_ptr<Query> query_;
