@@ -185,6 +185,8 @@ void Block::Launch(float speed) {
 void Block::HandleContact(const engine::Contact& contact) {
     if (state != State::FREE) return;
     Show(objTrail, false);
+    // Most contacts are with the board and walls, which have no body: no block to look for there.
+    if (!contact.otherRigidbody) return;
     Block* other = contact.otherNode ? contact.otherNode->GetComponentInParent<Block>() : nullptr;
     if (!other || other == this || other->state != State::FREE) return;
     Level* lv = GetLevel();
