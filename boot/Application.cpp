@@ -9,11 +9,9 @@
 #include <memory>
 #include <thread>
 
-#include "boot/AppBootstrap.h"
 #include "boot/Bot.h"
 #include "boot/StateDump.h"
-#include "boot/GameSystems.h"
-#include "boot/ProjectSettings.h"
+#include "boot/GameSession.h"
 #include "boot/Script.h"
 #include "boot/RegisterAllComponents.h"
 #include "engine/core/Log.h"
@@ -22,7 +20,6 @@
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
-#include "engine/store/KeyValueStore.h"
 #include "services/BuildInfo.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
@@ -34,7 +31,7 @@ using namespace engine;
 namespace {
 
 void SetUpFolders(const AppOptions& o) {
-    paths::SetDataDir(o.dataDir.empty() ? paths::DefaultDataDir("plumdrop") : o.dataDir);
+    OpenDataFolder(o.dataDir.empty() ? paths::DefaultDataDir("plumdrop") : o.dataDir);
     if (!log::OpenFile(paths::InDataDir("plumdrop.log")))
         log::Warning("[App]", "cannot open the log file in " + paths::DataDir());
     if (!o.assetsDir.empty())
@@ -50,7 +47,6 @@ int RunApplication(const AppOptions& o) {
     log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
                            (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
     Random::Global().Seed(o.seed);
-    KeyValueStore::SetDefault(KeyValueStore::Open(paths::InDataDir(std::string(KeyValueStore::kFileName))));
     RegisterAllComponents();
     // A bot cannot watch an advert: it gets them granted at once unless told otherwise.
     std::string ads = !o.ads.empty() ? o.ads : (o.bot > 0 ? "instant" : "normal");
@@ -82,13 +78,9 @@ int RunApplication(const AppOptions& o) {
 
     int exitCode = 0;
     {
-        World world;
-        ApplyProjectSettings(world);
-        GameSystems systems(world, window.get());
-        if (window) world.GetInput().SetScreenSize({float(window->Width()), float(window->Height())});
-        else world.GetInput().SetScreenSize({1080, 1920});
-
-        StartMainScene(world);
+        GameSession session(window.get());
+        World& world = session.World();
+        GameSystems& systems = session.Systems();
 
         std::optional<Bot> bot;
         if (o.bot > 0) bot.emplace(o.bot);
@@ -125,7 +117,6 @@ int RunApplication(const AppOptions& o) {
         }
         if (bot) std::printf("%s\n", bot->Summary().dump().c_str());
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
-        systems.Shutdown();
     }
     window.reset();
     log::Info("[App]", "bye");

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "boot/AppBootstrap.h"
-#include "boot/GameSystems.h"
+#include "boot/GameSession.h"
 #include "boot/ProjectSettings.h"
 #include "boot/RegisterAllComponents.h"
 #include "engine/core/Component.h"
@@ -65,17 +65,11 @@ public:
     }
 };
 
-inline void OpenStoreIn(const fs::path& dir) {
-    engine::paths::SetDataDir(dir.string());
-    engine::KeyValueStore::SetDefault(
-        engine::KeyValueStore::Open(engine::paths::InDataDir(std::string(engine::KeyValueStore::kFileName))));
-}
-
 // The game as the executable starts it, minus the window, on a fresh data folder.
 struct Session {
     fs::path dir;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<boot::GameSystems> systems;
+    std::unique_ptr<boot::GameSession> session;
+    engine::World* world = nullptr;
     StepClock clock;
     StepEnd end;
 
@@ -86,24 +80,20 @@ struct Session {
         dir = fs::temp_directory_path() / ("plumdrop-bench-" + tag + "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        OpenStoreIn(dir);
+        boot::OpenDataFolder(dir.string());
         engine::Random::Global().Seed(seed);
-        world = std::make_unique<engine::World>();
-        boot::ApplyProjectSettings(*world);
+        session = std::make_unique<boot::GameSession>();
+        world = &session->World();
+        // The clock's start runs before every other physics-step hook: the scene's come a frame later.
         engine::Node* probe = world->CreateNode("BenchStepClock");
         world->DontDestroyOnLoad(probe);
         probe->AddComponent<StepStart>()->clock = &clock;
-        systems = std::make_unique<boot::GameSystems>(*world, nullptr);
         end.clock = &clock;
-        world->AddSystem(&end);
-        world->GetInput().SetScreenSize({1080, 1920});
-        boot::StartMainScene(*world);
+        world->AddSystem(&end);  // after the physics system, so it ends the step
     }
     ~Session() {
         world->RemoveSystem(&end);
-        systems->Shutdown();
-        systems.reset();
-        world.reset();
+        session.reset();
         engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
         std::error_code ec;
         fs::remove_all(dir, ec);

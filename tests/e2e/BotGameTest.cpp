@@ -13,10 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "boot/AppBootstrap.h"
 #include "boot/Bot.h"
-#include "boot/GameSystems.h"
-#include "boot/ProjectSettings.h"
+#include "boot/GameSession.h"
 #include "boot/RegisterAllComponents.h"
 #include "boot/StateDump.h"
 #include "engine/core/Paths.h"
@@ -32,25 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-// The game as the executable starts it, minus the window.
-struct Session {
-    engine::World world;
-    std::unique_ptr<boot::GameSystems> systems;
-    Session() {
-        boot::ApplyProjectSettings(world);
-        systems = std::make_unique<boot::GameSystems>(world, nullptr);
-        world.GetInput().SetScreenSize({1080, 1920});
-        boot::StartMainScene(world);
-    }
-    ~Session() { systems->Shutdown(); }
-};
-
-void OpenStore(const fs::path& dir) {
-    engine::paths::SetDataDir(dir.string());
-    engine::KeyValueStore::SetDefault(
-        engine::KeyValueStore::Open(engine::paths::InDataDir(std::string(engine::KeyValueStore::kFileName))));
-}
 
 class BotGame : public ::testing::Test {
 protected:
@@ -71,15 +50,15 @@ protected:
 };
 
 TEST_F(BotGame, SeededBotMergesAndARestartRestoresTheSavedBoard) {
-    OpenStore(dir_);
+    boot::OpenDataFolder(dir_.string());
     engine::Random::Global().Seed(42);
     std::string saved;
     {
-        Session s;
+        boot::GameSession s;
         boot::Bot bot(14);
         for (int f = 0; f < 60 * 120 && !bot.Done(); ++f) {
-            bot.BeforeFrame(s.world);
-            s.world.RunFrame(kFrame);
+            bot.BeforeFrame(s.World());
+            s.World().RunFrame(kFrame);
         }
         const nlohmann::json summary = bot.Summary();
         ASSERT_TRUE(bot.Done()) << summary.dump();
@@ -89,7 +68,7 @@ TEST_F(BotGame, SeededBotMergesAndARestartRestoresTheSavedBoard) {
         EXPECT_GT(summary["score"].get<int>(), 0);
 
         const fs::path dump = dir_ / "state.json";
-        ASSERT_TRUE(boot::WriteStateDump(s.world, dump.string()));
+        ASSERT_TRUE(boot::WriteStateDump(s.World(), dump.string()));
         std::ifstream in(dump);
         const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
         ASSERT_TRUE(state.is_object());
@@ -105,12 +84,12 @@ TEST_F(BotGame, SeededBotMergesAndARestartRestoresTheSavedBoard) {
     ASSERT_FALSE(board->listsBlocks.empty());
 
     // A fresh world on the same folder, reading the store back from its file.
-    OpenStore(dir_);
+    boot::OpenDataFolder(dir_.string());
     engine::Random::Global().Seed(7);
-    Session s;
+    boot::GameSession s;
     Plumdrop::Level* level = nullptr;
     for (int f = 0; f < 60 * 10; ++f) {
-        s.world.RunFrame(kFrame);
+        s.World().RunFrame(kFrame);
         level = Plumdrop::Level::FromHost();
         if (level && level->GetScore() == board->score && level->GetBlocks().size() >= board->listsBlocks.size()) break;
     }
@@ -131,12 +110,12 @@ TEST_F(BotGame, SeededBotMergesAndARestartRestoresTheSavedBoard) {
 }
 
 TEST_F(BotGame, FirstStartLoadsOneOfThePackagedBoards) {
-    OpenStore(dir_);  // empty store: no saved board
+    boot::OpenDataFolder(dir_.string());  // empty store: no saved board
     engine::Random::Global().Seed(3);
-    Session s;
+    boot::GameSession s;
     Plumdrop::Level* level = nullptr;
     for (int f = 0; f < 60 * 10; ++f) {
-        s.world.RunFrame(kFrame);
+        s.World().RunFrame(kFrame);
         level = Plumdrop::Level::FromHost();
         if (level && level->GetScore() > 0) break;
     }

@@ -15,9 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "boot/AppBootstrap.h"
-#include "boot/GameSystems.h"
-#include "boot/ProjectSettings.h"
+#include "boot/GameSession.h"
 #include "boot/RegisterAllComponents.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
@@ -42,24 +40,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct Session {
-    engine::World world;
-    std::unique_ptr<boot::GameSystems> systems;
-    Session() {
-        boot::ApplyProjectSettings(world);
-        systems = std::make_unique<boot::GameSystems>(world, nullptr);
-        world.GetInput().SetScreenSize({1080, 1920});
-        boot::StartMainScene(world);
-    }
-    ~Session() { systems->Shutdown(); }
-};
-
-void OpenStore(const fs::path& dir) {
-    engine::paths::SetDataDir(dir.string());
-    engine::KeyValueStore::SetDefault(
-        engine::KeyValueStore::Open(engine::paths::InDataDir(std::string(engine::KeyValueStore::kFileName))));
-}
-
 std::vector<std::string> Events(const fs::path& dir) {
     std::vector<std::string> names;
     std::ifstream in(dir / "analytics.jsonl");
@@ -81,10 +61,10 @@ protected:
         dir_ = fs::temp_directory_path() / ("plumdrop-scripted-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        OpenStore(dir_);
+        boot::OpenDataFolder(dir_.string());
         Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Instant);
         engine::Random::Global().Seed(11);
-        session_ = std::make_unique<Session>();
+        session_ = std::make_unique<boot::GameSession>();
     }
     void TearDown() override {
         session_.reset();
@@ -104,7 +84,7 @@ protected:
                 else if (auto* r = ui->GetActiveView<RateView>(UILayer::OVERLAY)) r->OnClose();
                 else if (auto* c = ui->GetActiveView<ConsentView>(UILayer::OVERLAY)) c->OnClose();
             }
-            session_->world.RunFrame(kFrame);
+            session_->World().RunFrame(kFrame);
         }
         return done();
     }
@@ -142,7 +122,7 @@ protected:
     }
 
     fs::path dir_;
-    std::unique_ptr<Session> session_;
+    std::unique_ptr<boot::GameSession> session_;
     float normalSpeed_ = 22.0f;
 };
 
@@ -202,7 +182,7 @@ TEST_F(ScriptedGame, LoseContinueLoseAgainAndStartANewGame) {
 
     // The counts and the best score are in the store's file, not only in memory.
     session_.reset();
-    OpenStore(dir_);
+    boot::OpenDataFolder(dir_.string());
     EXPECT_EQ(SaveDataClass::GetBestScore(), best);
     EXPECT_EQ(SaveDataClass::GetPowerBomb(), bombs - 1);
     EXPECT_EQ(SaveDataClass::GetPowerHeart(), hearts);

@@ -14,16 +14,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "boot/AppBootstrap.h"
 #include "boot/Bot.h"
-#include "boot/GameSystems.h"
-#include "boot/ProjectSettings.h"
+#include "boot/GameSession.h"
 #include "boot/RegisterAllComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/store/KeyValueStore.h"
 #include "gameplay/Level.h"
 #include "storage/OfflineData.h"
 
@@ -74,18 +71,13 @@ Attempt PlayBoard(int n, int launches, uint64_t seed, const fs::path& work) {
     Attempt a;
     fs::remove_all(work);
     fs::create_directories(work);
-    engine::paths::SetDataDir(work.string());
-    engine::KeyValueStore::SetDefault(
-        engine::KeyValueStore::Open(engine::paths::InDataDir(std::string(engine::KeyValueStore::kFileName))));
+    boot::OpenDataFolder(work.string());
     // An empty saved board, so play starts from nothing rather than from a packaged board.
     Orvex::OfflineData::SetString("OFFLINE_LEVEL_SAVE", R"({"levelID":0,"score":0,"listsBlocks":[]})");
     engine::Random::Global().Seed(seed);
 
-    engine::World world;
-    boot::ApplyProjectSettings(world);
-    boot::GameSystems systems(world, nullptr);
-    world.GetInput().SetScreenSize({1080, 1920});
-    boot::StartMainScene(world);
+    boot::GameSession session;
+    engine::World& world = session.World();
 
     boot::Bot bot(launches);
     for (int f = 0; f < 60 * 600 && !bot.Done(); ++f) {
@@ -96,7 +88,6 @@ Attempt PlayBoard(int n, int launches, uint64_t seed, const fs::path& work) {
     Level* level = Level::FromHost();
     if (!level) {
         a.problem = "no level came up";
-        systems.Shutdown();
         return a;
     }
     for (int f = 0; f < 60 * 20 && !(Settled(*level) && level->CanLaunch()); ++f) world.RunFrame(kFrame);
@@ -129,7 +120,6 @@ Attempt PlayBoard(int n, int launches, uint64_t seed, const fs::path& work) {
     std::stringstream ss;
     ss << in.rdbuf();
     a.text = ss.str();
-    systems.Shutdown();
 
     auto board = Plumdrop::board::FromJson(a.text, written.string());
     if (!board) a.problem = "the written board does not read back";

@@ -1,0 +1,26 @@
+#include "boot/GameSession.h"
+
+#include "boot/AppBootstrap.h"
+#include "boot/ProjectSettings.h"
+#include "engine/core/Paths.h"
+#include "engine/render/Window.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace boot {
+
+GameSession::GameSession(engine::Window* window, engine::Vec2 screen) {
+    ApplyProjectSettings(world_);
+    systems_ = std::make_unique<GameSystems>(world_, window);
+    world_.GetInput().SetScreenSize(window ? engine::Vec2{float(window->Width()), float(window->Height())} : screen);
+    StartMainScene(world_);
+}
+
+GameSession::~GameSession() { systems_->Shutdown(); }
+
+void OpenDataFolder(const std::string& dir) {
+    engine::paths::SetDataDir(dir);
+    engine::KeyValueStore::SetDefault(
+        engine::KeyValueStore::Open(engine::paths::InDataDir(std::string(engine::KeyValueStore::kFileName))));
+}
+
+}  // namespace boot
