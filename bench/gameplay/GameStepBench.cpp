@@ -14,20 +14,13 @@
 #include "bench/gameplay/GameBoard.h"
 #include "boot/Bot.h"
 #include "engine/physics/BulletInclude.h"
+#include "bench/support/AllocationCounter.h"
 
 namespace {
-std::atomic<long> g_news{0};
+using pdbench::g_news;
 std::atomic<long> g_btAllocs{0};
 }  // namespace
 
-// Out of line, so the compiler does not pair an inlined free with a new it cannot see is ours.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -16,18 +16,12 @@
 #include "engine/ui/UIRenderer.h"
 #include "ui/HUDView.h"
 #include "ui/UIManager.h"
+#include "bench/support/AllocationCounter.h"
 
 namespace {
-std::atomic<long> g_news{0};
+using pdbench::g_news;
 }  // namespace
 
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

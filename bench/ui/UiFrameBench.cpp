@@ -20,18 +20,9 @@
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRenderer.h"
 #include "engine/ui/UIResources.h"
+#include "bench/support/AllocationCounter.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using pdbench::g_news;
 
 namespace {
 
@@ -114,9 +105,9 @@ void BM_UiFrameUnchanged(benchmark::State& state) {
     long allocs = 0;
     uint64_t shapes = hud.text.ShapeCount();
     for (auto _ : state) {
-        long before = g_allocs.load();
+        long before = g_news.load();
         UIRenderer::BuildDrawList(hud.world, hud.list, hud.scratch);
-        allocs += g_allocs.load() - before;
+        allocs += g_news.load() - before;
         benchmark::DoNotOptimize(hud.list.items.data());
     }
     state.counters["elements"] = hud.elements;
@@ -133,9 +124,9 @@ void BM_UiRaycast(benchmark::State& state) {
     hits.reserve(32);
     long allocs = 0;
     for (auto _ : state) {
-        long before = g_allocs.load();
+        long before = g_news.load();
         hud.events->RaycastAll({360, 1160}, hits);  // over the bomb button
-        allocs += g_allocs.load() - before;
+        allocs += g_news.load() - before;
         benchmark::DoNotOptimize(hits.data());
     }
     state.counters["hits"] = double(hits.size());
