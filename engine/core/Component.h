@@ -6,6 +6,7 @@
 // in which the node was destroyed. No hook runs before Awake or after Destroy.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,18 @@ private:
     friend class Node;
     friend class World;
     friend class ComponentRegistry;
+    friend class PhysicsWorld;
+
+    // Hooks the component's type overrides; the frame loop and the physics skip the others, which do
+    // nothing. Worked out when the component joins its world; all set means unknown.
+    enum : uint8_t {
+        kHookFixedUpdate = 1,
+        kHookUpdate = 2,
+        kHookLateUpdate = 4,
+        kHookContact = 8,
+        kHookTriggerContact = 16,
+    };
+    uint8_t hooks_ = 0xFF;
 
     Node* node_ = nullptr;
     World* world_ = nullptr;

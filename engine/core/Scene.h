@@ -43,7 +43,7 @@ public:
 
 private:
     friend class World;
-    enum class Kind { Load, Unload } kind_ = Kind::Load;
+    enum class Kind { Load, Unload, NextFrame } kind_ = Kind::Load;  // NextFrame: only waits a frame
     std::string name_;
     Scene* scene_ = nullptr;
     int framesLeft_ = 1;

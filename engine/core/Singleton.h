@@ -5,6 +5,10 @@
 // A second instance of a component singleton destroys its own node at creation.
 #pragma once
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
 #include <typeinfo>
 
 #include "engine/core/Component.h"
@@ -15,6 +19,15 @@
 namespace engine {
 
 template <class T>
+std::string ReadableName() {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
+    std::string out = (status == 0 && name) ? name : typeid(T).name();
+    std::free(name);
+    return out;
+}
+
+template <class T>
 class SingletonMonoBehavior : public Component {
 public:
     // Nothing when no instance exists (callers test before optional calls).
@@ -23,7 +36,7 @@ public:
 protected:
     void Awake() override {
         if (instance_ && instance_.Get() != static_cast<T*>(this)) {
-            log::Warning("[Singleton]", std::string("a second ") + (*TypeName() ? TypeName() : typeid(T).name()) +
+            log::Warning("[Singleton]", std::string("a second ") + (*TypeName() ? TypeName() : ReadableName<T>()) +
                                             " was destroyed");
             GetWorld().Destroy(GetNode());
             return;

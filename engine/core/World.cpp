@@ -1,6 +1,9 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/JsonFields.h"
@@ -18,6 +21,29 @@ constexpr int kMaxTemplateDepth = 16;  // nested templates deeper than this are 
 
 std::string FileStem(const std::string& path) {
     return std::filesystem::path(path).stem().string();
+}
+
+// The function in the virtual slot of `m` for the dynamic type of `c`, read through the Itanium
+// member-pointer layout (GCC and Clang on x86). nullptr where that layout is not known.
+template <class... A>
+const void* SlotOf(const Component* c, void (Component::*m)(A...)) {
+#if defined(__GXX_ABI_VERSION) && (defined(__x86_64__) || defined(__i386__))
+    struct Rep {
+        std::uintptr_t ptr;  // 1 + offset in the vtable when virtual
+        std::ptrdiff_t adj;
+    };
+    static_assert(sizeof(Rep) == sizeof(m));
+    Rep r;
+    std::memcpy(&r, &m, sizeof r);
+    if (!(r.ptr & 1)) return nullptr;
+    const char* self = reinterpret_cast<const char*>(c) + r.adj;
+    const char* vtable = *reinterpret_cast<const char* const*>(self);
+    return *reinterpret_cast<const void* const*>(vtable + (r.ptr - 1));
+#else
+    (void)c;
+    (void)m;
+    return nullptr;
+#endif
 }
 }  // namespace
 
@@ -300,6 +326,20 @@ void World::DontDestroyOnLoad(Node* node) {
 void World::Register(Component* c) {
     c->order_ = nextOrder_++;
     components_.push_back(c);
+    // A hook still in the base's slot does nothing: not calling it saves a visit per component.
+    struct Plain final : Component {};
+    static const Plain plain;
+    uint8_t hooks = 0;
+    auto check = [&](auto hook, uint8_t bit) {
+        const void* own = SlotOf(c, hook);
+        if (!own || own != SlotOf(&plain, hook)) hooks |= bit;
+    };
+    check(&Component::FixedUpdate, Component::kHookFixedUpdate);
+    check(&Component::Update, Component::kHookUpdate);
+    check(&Component::LateUpdate, Component::kHookLateUpdate);
+    check(&Component::OnContact, Component::kHookContact);
+    check(&Component::OnTriggerContact, Component::kHookTriggerContact);
+    c->hooks_ = hooks;
 }
 
 void World::Activate(Component* c) {
@@ -358,12 +398,11 @@ AsyncOperationPtr World::UnloadUnusedAssets() {
         else
             ++it;
     }
-    auto sop = std::make_shared<SceneOperation>();
-    sop->kind_ = SceneOperation::Kind::Unload;  // a no-op entry: only its frame delay matters
-    sop->scene_ = nullptr;
-    sop->started_ = true;
-    sceneOps_.push_back(sop);
-    return sop;
+    // The release is done at once; like every asset operation it reports done on the next frame.
+    auto op = std::make_shared<SceneOperation>();
+    op->kind_ = SceneOperation::Kind::NextFrame;
+    sceneOps_.push_back(op);
+    return op;
 }
 
 // ---------------------------------------------------------------- scenes
@@ -457,7 +496,7 @@ void World::ProcessSceneOperations() {
             s->loaded_ = true;
             op->SetProgress(1);
             op->Complete();
-        } else if (!op->scene_) {
+        } else if (op->kind_ == SceneOperation::Kind::NextFrame || !op->scene_) {
             op->Complete();
         } else if (!op->started_) {
             op->started_ = true;
@@ -515,11 +554,11 @@ void World::AddSystem(System* system) {
 void World::RemoveSystem(System* system) { std::erase(systems_, system); }
 
 template <class F>
-void World::ForEachLive(F&& hook) {
+void World::ForEachLive(uint8_t hookBit, F&& hook) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->node_->activeInHierarchy_) continue;
+        if (!(c->hooks_ & hookBit) || c->destroyed_ || !c->started_ || !c->enabled_ || !c->node_->activeInHierarchy_) continue;
         hook(c);
     }
 }
@@ -548,7 +587,7 @@ void World::RunFixedSteps() {
     while (fixedAccumulator_ >= step - 1e-6 && steps < Time::kMaxStepsPerFrame) {
         time_.inFixedStep = true;
         time_.fixedTime += step;
-        ForEachLive([](Component* c) { c->FixedUpdate(); });
+        ForEachLive(Component::kHookFixedUpdate, [](Component* c) { c->FixedUpdate(); });
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(step);
         time_.inFixedStep = false;
         fixedAccumulator_ -= step;
@@ -571,9 +610,9 @@ void World::RunFrame(float realDelta) {
     RunStarts();                                                // 1
     RunFixedSteps();                                            // 2
     input_.Dispatch();                                          // 3
-    ForEachLive([](Component* c) { c->Update(); });             // 4
+    ForEachLive(Component::kHookUpdate, [](Component* c) { c->Update(); });          // 4
     ResumeRoutines(false);                                      // 5
-    ForEachLive([](Component* c) { c->LateUpdate(); });         // 6
+    ForEachLive(Component::kHookLateUpdate, [](Component* c) { c->LateUpdate(); });  // 6
     FlushDestroyed();                                           // 7
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();  // 8
     ResumeRoutines(true);                                       // 9

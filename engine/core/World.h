@@ -164,7 +164,7 @@ private:
     void ActivateTree(Node* root);
     void LoadSceneContents(Scene* scene);
     template <class F>
-    void ForEachLive(F&& hook);
+    void ForEachLive(uint8_t hookBit, F&& hook);
 
     Time time_;
     Input input_;
