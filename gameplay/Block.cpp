@@ -1,6 +1,8 @@
 #include "gameplay/Block.h"
 
+#include <array>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
@@ -41,6 +43,34 @@ engine::Quat Slerp(engine::Quat a, engine::Quat b, float t) {
     }
     return engine::Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
         .Normalized();
+}
+
+// GetComponentInParent<Block>() with the type test remembered per component type: dynamic_cast
+// compares type names, and contacts ask about the same few types all the time.
+Block* BlockOf(const engine::Node* node) {
+    struct Seen {
+        const std::type_info* type;
+        bool isBlock;
+    };
+    static std::array<Seen, 32> seen{};
+    static size_t seenCount = 0;
+    for (const engine::Node* n = node; n; n = n->Parent())
+        for (const auto& owned : n->Components()) {
+            engine::Component* c = owned.get();
+            const std::type_info* type = &typeid(*c);
+            int isBlock = -1;
+            for (size_t i = 0; i < seenCount; ++i)
+                if (seen[i].type == type) {
+                    isBlock = seen[i].isBlock;
+                    break;
+                }
+            if (isBlock < 0) {
+                isBlock = dynamic_cast<Block*>(c) != nullptr;
+                if (seenCount < seen.size()) seen[seenCount++] = {type, isBlock != 0};
+            }
+            if (isBlock && c->IsAlive()) return static_cast<Block*>(c);
+        }
+    return nullptr;
 }
 
 }  // namespace
@@ -187,7 +217,7 @@ void Block::HandleContact(const engine::Contact& contact) {
     Show(objTrail, false);
     // Most contacts are with the board and walls, which have no body: no block to look for there.
     if (!contact.otherRigidbody) return;
-    Block* other = contact.otherNode ? contact.otherNode->GetComponentInParent<Block>() : nullptr;
+    Block* other = contact.otherNode ? BlockOf(contact.otherNode) : nullptr;
     if (!other || other == this || other->state != State::FREE) return;
     Level* lv = GetLevel();
 
@@ -338,7 +368,7 @@ void Block::ChainSearch() {
         engine::Collider* col = blockColliders[size_t(i)];
         blockColliders[size_t(i)] = nullptr;
         if (!engine::Exists(col)) continue;
-        Block* b = col->GetNode()->GetComponentInParent<Block>();
+        Block* b = BlockOf(col->GetNode());
         if (!b || b == this || b->state != State::FREE || b->_value != _value) continue;
         const engine::Vec3 bc = b->GetCenterPosition();
         if (!(bc.z > c.z)) continue;  // only further along the board

@@ -21,6 +21,17 @@ bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && node_ && node_->ActiveInHierarchy();
 }
 
+void Component::DropHook(uint8_t bit) {
+    hooks_ = uint8_t(hooks_ & ~bit);
+    if (world_) world_->componentsDirty_ = true;  // the next compaction drops it from the hook lists
+}
+
+void Component::Update() { DropHook(kHookUpdate); }
+void Component::FixedUpdate() { DropHook(kHookFixedUpdate); }
+void Component::LateUpdate() { DropHook(kHookLateUpdate); }
+void Component::OnContact(const Contact&) { DropHook(kHookContact); }
+void Component::OnTriggerContact(const Contact&) { DropHook(kHookTriggerContact); }
+
 RoutineHandle Component::StartRoutine(Routine routine) { return world_->StartRoutine(this, std::move(routine)); }
 void Component::StopRoutine(const RoutineHandle& handle) { world_->StopRoutine(handle); }
 void Component::StopAllRoutines() { world_->StopRoutines(this); }

@@ -47,8 +47,8 @@ public:
     void StopAllRoutines();
 
     // Physics contact, every step while touching (the physics corner delivers these).
-    virtual void OnContact(const Contact&) {}
-    virtual void OnTriggerContact(const Contact&) {}
+    virtual void OnContact(const Contact&);
+    virtual void OnTriggerContact(const Contact&);
 
     // Animation clips fire named events and drive named values on every component of their node.
     virtual void OnAnimationEvent(std::string_view /*event*/) {}
@@ -60,9 +60,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The base versions of these do nothing and, once called, tell the loop to stop calling them.
+    virtual void Update();
+    virtual void FixedUpdate();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnDestroy() {}
@@ -73,8 +74,8 @@ private:
     friend class ComponentRegistry;
     friend class PhysicsWorld;
 
-    // Hooks the component's type overrides; the frame loop and the physics skip the others, which do
-    // nothing. Worked out when the component joins its world; all set means unknown.
+    // Hooks that may do something: a base hook clears its bit the first time it runs, so the frame
+    // loop and the physics skip hooks a component's type does not override.
     enum : uint8_t {
         kHookFixedUpdate = 1,
         kHookUpdate = 2,
@@ -83,6 +84,7 @@ private:
         kHookTriggerContact = 16,
     };
     uint8_t hooks_ = 0xFF;
+    void DropHook(uint8_t bit);
 
     Node* node_ = nullptr;
     World* world_ = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/core/JsonFields.h"
@@ -23,28 +22,6 @@ std::string FileStem(const std::string& path) {
     return std::filesystem::path(path).stem().string();
 }
 
-// The function in the virtual slot of `m` for the dynamic type of `c`, read through the Itanium
-// member-pointer layout (GCC and Clang on x86). nullptr where that layout is not known.
-template <class... A>
-const void* SlotOf(const Component* c, void (Component::*m)(A...)) {
-#if defined(__GXX_ABI_VERSION) && (defined(__x86_64__) || defined(__i386__))
-    struct Rep {
-        std::uintptr_t ptr;  // 1 + offset in the vtable when virtual
-        std::ptrdiff_t adj;
-    };
-    static_assert(sizeof(Rep) == sizeof(m));
-    Rep r;
-    std::memcpy(&r, &m, sizeof r);
-    if (!(r.ptr & 1)) return nullptr;
-    const char* self = reinterpret_cast<const char*>(c) + r.adj;
-    const char* vtable = *reinterpret_cast<const char* const*>(self);
-    return *reinterpret_cast<const void* const*>(vtable + (r.ptr - 1));
-#else
-    (void)c;
-    (void)m;
-    return nullptr;
-#endif
-}
 }  // namespace
 
 World::World() {
@@ -326,20 +303,17 @@ void World::DontDestroyOnLoad(Node* node) {
 void World::Register(Component* c) {
     c->order_ = nextOrder_++;
     components_.push_back(c);
-    // A hook still in the base's slot does nothing: not calling it saves a visit per component.
-    struct Plain final : Component {};
-    static const Plain plain;
-    uint8_t hooks = 0;
-    auto check = [&](auto hook, uint8_t bit) {
-        const void* own = SlotOf(c, hook);
-        if (!own || own != SlotOf(&plain, hook)) hooks |= bit;
-    };
-    check(&Component::FixedUpdate, Component::kHookFixedUpdate);
-    check(&Component::Update, Component::kHookUpdate);
-    check(&Component::LateUpdate, Component::kHookLateUpdate);
-    check(&Component::OnContact, Component::kHookContact);
-    check(&Component::OnTriggerContact, Component::kHookTriggerContact);
-    c->hooks_ = hooks;
+    // Every hook list at first; a hook found to be the empty base one leaves its list at compaction.
+    fixedUpdaters_.push_back(c);
+    updaters_.push_back(c);
+    lateUpdaters_.push_back(c);
+}
+
+void World::Unlist(Component* c) {
+    std::erase(components_, c);
+    std::erase(fixedUpdaters_, c);
+    std::erase(updaters_, c);
+    std::erase(lateUpdaters_, c);
 }
 
 void World::Activate(Component* c) {
@@ -554,11 +528,11 @@ void World::AddSystem(System* system) {
 void World::RemoveSystem(System* system) { std::erase(systems_, system); }
 
 template <class F>
-void World::ForEachLive(uint8_t hookBit, F&& hook) {
-    const size_t n = components_.size();
+void World::ForEachLive(const std::vector<Component*>& list, F&& hook) {
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!(c->hooks_ & hookBit) || c->destroyed_ || !c->started_ || !c->enabled_ || !c->node_->activeInHierarchy_) continue;
+        Component* c = list[i];
+        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->node_->activeInHierarchy_) continue;
         hook(c);
     }
 }
@@ -587,7 +561,7 @@ void World::RunFixedSteps() {
     while (fixedAccumulator_ >= step - 1e-6 && steps < Time::kMaxStepsPerFrame) {
         time_.inFixedStep = true;
         time_.fixedTime += step;
-        ForEachLive(Component::kHookFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+        ForEachLive(fixedUpdaters_, [](Component* c) { c->FixedUpdate(); });
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(step);
         time_.inFixedStep = false;
         fixedAccumulator_ -= step;
@@ -610,9 +584,9 @@ void World::RunFrame(float realDelta) {
     RunStarts();                                                // 1
     RunFixedSteps();                                            // 2
     input_.Dispatch();                                          // 3
-    ForEachLive(Component::kHookUpdate, [](Component* c) { c->Update(); });          // 4
+    ForEachLive(updaters_, [](Component* c) { c->Update(); });                      // 4
     ResumeRoutines(false);                                      // 5
-    ForEachLive(Component::kHookLateUpdate, [](Component* c) { c->LateUpdate(); });  // 6
+    ForEachLive(lateUpdaters_, [](Component* c) { c->LateUpdate(); });              // 6
     FlushDestroyed();                                           // 7
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();  // 8
     ResumeRoutines(true);                                       // 9
@@ -641,7 +615,7 @@ void World::FlushDestroyed() {
             if (n->destroyed_) continue;  // goes with its node
             if (c->awake_) c->OnDestroy();
             std::erase(pendingStart_, c);
-            std::erase(components_, c);
+            Unlist(c);
             auto& list = n->components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
         }
@@ -695,7 +669,12 @@ void World::DestroyNodeNow(Node* node) {
 }
 
 void World::CompactComponents() {
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    auto destroyed = [](Component* c) { return c->destroyed_; };
+    auto without = [](uint8_t bit) { return [bit](Component* c) { return c->destroyed_ || !(c->hooks_ & bit); }; };
+    std::erase_if(components_, destroyed);
+    std::erase_if(fixedUpdaters_, without(Component::kHookFixedUpdate));
+    std::erase_if(updaters_, without(Component::kHookUpdate));
+    std::erase_if(lateUpdaters_, without(Component::kHookLateUpdate));
 }
 
 // ---------------------------------------------------------------- routines

@@ -164,7 +164,8 @@ private:
     void ActivateTree(Node* root);
     void LoadSceneContents(Scene* scene);
     template <class F>
-    void ForEachLive(uint8_t hookBit, F&& hook);
+    void ForEachLive(const std::vector<Component*>& list, F&& hook);
+    void Unlist(Component* c);
 
     Time time_;
     Input input_;
@@ -178,6 +179,8 @@ private:
     std::vector<std::shared_ptr<SceneOperation>> sceneOps_;
 
     std::vector<Component*> components_;  // dispatch order
+    // The same order, only those whose type overrides the hook: the others need not be visited.
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
     std::vector<Component*> pendingStart_;
     std::vector<Node*> destroyedNodes_;
     std::vector<Component*> destroyedComponents_;

@@ -74,6 +74,22 @@ float DampingFromDrag(float drag, const char* what, const Node* n, bool quiet) {
 
 bool Live(const Object* o) { return o && o->IsAlive(); }
 
+// Node::Position for nodes that mostly share a parent: the parent's matrix is made once. Valid only
+// while no node is moved.
+struct SharedParentPositions {
+    const Node* parent = nullptr;
+    Mat4 toWorld;
+    Vec3 Of(const Node* n) {
+        const Node* p = n->Parent();
+        if (!p) return n->LocalPosition();
+        if (p != parent) {
+            parent = p;
+            toWorld = p->LocalToWorld();
+        }
+        return toWorld.TransformPoint(n->LocalPosition());
+    }
+};
+
 // Sphere against the simple shapes, exactly and cheaply (GJK/EPA is slow when the sphere swallows a box).
 // 1 touching, 0 apart, -1 not a shape handled here.
 int SphereTouches(const btCollisionShape* shape, const btTransform& t, const btVector3& c, float r) {
@@ -593,6 +609,7 @@ void PhysicsWorld::SyncBeforeStep() {
             }
         matrixDirty_ = false;
     }
+    SharedParentPositions positions;  // nothing below moves a node
     for (Rigidbody* rb : bodies_) {
         if (!rb->body_) continue;
         if (!rb->IsAlive()) {  // destroyed this frame: out of the simulation now, freed later
@@ -605,7 +622,7 @@ void PhysicsWorld::SyncBeforeStep() {
             EraseBody(rb);
             InsertBody(rb);
         }
-        Vec3 p = n->Position();
+        Vec3 p = positions.Of(n);
         Quat q = n->Rotation();
         if (p == rb->lastNodePos_ && q == rb->lastNodeRot_) continue;
         // Code moved the node: kinematic bodies follow, dynamic ones are teleported.
@@ -723,12 +740,15 @@ void PhysicsWorld::Deliver(Collider* self, Collider* other, const Contact& base,
     c.otherRigidbody = Live(other->body_) ? other->body_ : nullptr;
     Node* targets[2] = {self->GetNode(), nullptr};
     if (self->body_ && self->body_->GetNode() != targets[0]) targets[1] = self->body_->GetNode();
+    const uint8_t hook = trigger ? Component::kHookTriggerContact : Component::kHookContact;
     for (Node* n : targets) {
         if (!n) continue;
         const size_t count = n->Components().size();  // ones added by a handler wait for the next step
         for (size_t i = 0; i < count && i < n->Components().size(); ++i) {
-            if (!live(self) || !live(other) || !Live(c.otherNode)) return;
             Component* comp = n->Components()[i].get();
+            // Skipping one that would do nothing changes nothing the checks below look at.
+            if (!(comp->hooks_ & hook)) continue;
+            if (!live(self) || !live(other) || !Live(c.otherNode)) return;
             if (!Live(comp) || !comp->IsActiveAndEnabled()) continue;
             if (trigger)
                 comp->OnTriggerContact(c);
