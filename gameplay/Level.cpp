@@ -86,6 +86,8 @@ void Level::OnHUDViewLoaded(UIView* view) {
     hud->SetLevel(this);
     hud->SetSmallerID(maxLevel - hud->DetalSmallID());
     hud->OnSetProggressImage();
+    // A board restored while the HUD was still arriving would otherwise show 0 until the first merge.
+    if (_score > 0) hud->OnScore(_score);
 }
 
 void Level::EndLevel(bool isRefresh) {

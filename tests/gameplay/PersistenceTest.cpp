@@ -212,5 +212,13 @@ TEST_F(PersistenceTest, HandPlacedBlocksAreSavedAndAdopted) {
     EXPECT_EQ(level->blockList.size(), 1u);
 }
 
+TEST_F(PersistenceTest, HudArrivingAfterTheRestoreShowsTheRestoredScore) {
+    // The HUD's show animation can end after the board is back: it must not read 0 until a merge.
+    Plumdrop::LevelTestPeer::Score(*level) = 40;
+    EXPECT_EQ(AttachHud()->scoreShown, 40);
+    Plumdrop::LevelTestPeer::Score(*level) = 0;
+    EXPECT_EQ(AttachHud()->scoreShown, -1) << "nothing to show on an empty board";
+}
+
 }  // namespace
 }  // namespace pdtest
