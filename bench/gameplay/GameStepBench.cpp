@@ -16,25 +16,14 @@
 #include "engine/physics/BulletInclude.h"
 #include "bench/support/AllocationCounter.h"
 
-namespace {
-using pdbench::g_news;
-std::atomic<long> g_btAllocs{0};
-}  // namespace
+#include "bench/support/BulletAllocationCounter.h"
 
+using pdbench::g_btAllocs;
+using pdbench::g_news;
 
 namespace {
 
 using namespace pdbench;
-
-void* CountingBtAlloc(size_t n) {
-    g_btAllocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void CountingBtFree(void* p) { std::free(p); }
-const bool g_hooked = [] {
-    btAlignedAllocSetCustom(CountingBtAlloc, CountingBtFree);
-    return true;
-}();
 
 // The chain search is the block's own private step of a merge; reach it without touching the game.
 // Explicit instantiation may name private members, which is what makes this legal.

@@ -17,25 +17,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "bench/support/AllocationCounter.h"
 
-namespace {
-using pdbench::g_news;
-std::atomic<long> g_btAllocs{0};
-}  // namespace
+#include "bench/support/BulletAllocationCounter.h"
 
+using pdbench::g_btAllocs;
+using pdbench::g_news;
 
 namespace {
 
 using namespace engine;
-
-void* CountingBtAlloc(size_t n) {
-    g_btAllocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void CountingBtFree(void* p) { std::free(p); }
-const bool g_hooked = [] {
-    btAlignedAllocSetCustom(CountingBtAlloc, CountingBtFree);
-    return true;
-}();
 
 constexpr float kMaxSpeed = 8.0f;
 constexpr int kKickEvery = 40;

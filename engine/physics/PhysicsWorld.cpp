@@ -758,17 +758,20 @@ void PhysicsWorld::Deliver(Collider* self, Collider* other, const Contact& base,
     }
 }
 
-void PhysicsWorld::DeliverContacts() {
-    for (const PendingContact& p : contacts_) {
+void PhysicsWorld::DeliverPairs(const std::vector<PendingContact>& pairs, bool trigger) {
+    // Both sides hear of it, each with the normal pointing toward itself.
+    for (const PendingContact& p : pairs) {
         Contact c;
         c.point = p.point;
         c.separation = p.separation;
         c.normal = p.normal;
-        Deliver(p.a, p.b, c, false);
+        Deliver(p.a, p.b, c, trigger);
         c.normal = -p.normal;
-        Deliver(p.b, p.a, c, false);
+        Deliver(p.b, p.a, c, trigger);
     }
 }
+
+void PhysicsWorld::DeliverContacts() { DeliverPairs(contacts_, false); }
 
 void PhysicsWorld::GatherCandidates(const btVector3& lo, const btVector3& hi) {
     Query& q = *query_;
@@ -880,17 +883,7 @@ void PhysicsWorld::CollectTriggers() {
     pairsGen_ = structureGen_;
 }
 
-void PhysicsWorld::DeliverTriggers() {
-    for (const PendingContact& p : triggerHits_) {
-        Contact c;
-        c.point = p.point;
-        c.separation = p.separation;
-        c.normal = p.normal;
-        Deliver(p.a, p.b, c, true);
-        c.normal = -p.normal;
-        Deliver(p.b, p.a, c, true);
-    }
-}
+void PhysicsWorld::DeliverTriggers() { DeliverPairs(triggerHits_, true); }
 
 void PhysicsWorld::FixedStep(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;

@@ -106,6 +106,7 @@ private:
     void WriteBackAfterStep();
     void CollectContacts();
     void DeliverContacts();
+    void DeliverPairs(const std::vector<PendingContact>& pairs, bool trigger);
     void CollectTriggers();
     void DeliverTriggers();
     void Deliver(Collider* self, Collider* other, const Contact& base, bool trigger);
