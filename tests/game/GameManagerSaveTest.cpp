@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "tests/game/test_game_manager_fixture.h"
+#include "tests/game/GameManagerFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/core/Registry.h"
 #include "services/BasicEvent.h"
 #include "storage/OfflineData.h"
-#include "tests/game/test_game_manager_fixture.h"
+#include "tests/game/GameManagerFixture.h"
 #include "ui/RegisterUiComponents.h"
 #include "ui/UIManager.h"
 
