@@ -176,8 +176,18 @@ struct BenchResults {
             if (j.is_discarded() || !j.contains("benchmarks")) continue;
             for (const auto& b : j["benchmarks"])
                 if (b.value("run_type", "") == "iteration" && !b.value("error_occurred", false))
-                    runs[b.value("name", "")] = b;
+                    runs[Key(b.value("name", ""))] = b;
         }
+    }
+    // "BM_GameStep/10/min_time:1.000" -> "BM_GameStep/10": the family and its arguments.
+    static std::string Key(const std::string& name) {
+        std::string key, part;
+        std::stringstream ss(name);
+        while (std::getline(ss, part, '/')) {
+            if (part.find(':') != std::string::npos || part == "manual_time" || part == "real_time") continue;
+            key += (key.empty() ? "" : "/") + part;
+        }
+        return key;
     }
     std::optional<double> Us(const std::string& name) const {
         auto it = runs.find(name);
@@ -202,6 +212,12 @@ std::string Fmt(double v, const char* unit, int decimals = 3) {
     if (std::isnan(v)) return "—";
     char b[64];
     std::snprintf(b, sizeof b, "%.*f %s", decimals, v, unit);
+    return b;
+}
+std::string Signed(double v, const char* unit) {
+    if (std::isnan(v)) return "—";
+    char b[64];
+    std::snprintf(b, sizeof b, "%+.3f %s", v, unit);
     return b;
 }
 std::string Ratio(double a, double b) {
@@ -352,22 +368,22 @@ int main(int argc, char** argv) {
     rows.push_back({"peak RSS at the first frame", Fmt(gr, "MiB", 0), "bare window " + Fmt(br, "MiB", 0), Ratio(gr, br),
                     "≤ 1.3x", Met(!std::isnan(gr + br), gr <= 1.3 * br)});
     rows.push_back({"start → board ready for a launch, windowed", Fmt(rd, "s"), "splash " + Fmt(sp, "s"),
-                    "+" + Fmt(rd - sp, "s") + " beyond", "≤ splash + 0.3 s", Met(!std::isnan(rd), rd - sp <= 0.3)});
+                    Signed(rd - sp, "s") + " beyond", "≤ splash + 0.3 s", Met(!std::isnan(rd), rd - sp <= 0.3)});
     rows.push_back({"  the same, API address at a dead port", Fmt(rdd, "s"), "splash " + Fmt(spd, "s"),
-                    "+" + Fmt(rdd - rd, "s") + " vs above", "nothing beyond the splash", Met(!std::isnan(rdd + rd), rdd - spd <= rd - sp + 0.05)});
+                    Signed(rdd - rd, "s") + " vs above", "nothing beyond the splash", Met(!std::isnan(rdd + rd), rdd - spd <= rd - sp + 0.05)});
 
     // Physics: the game's whole step and raw Bullet on the same bodies; the difference is the engine's own.
     std::vector<int> sizes = {10, 20, 30, 60, 100, 150};
     double worstOwnSmall = NAN;
     std::vector<std::array<double, 3>> steps;
     for (int n : sizes) {
-        auto g = bench.Us("BM_GameStep/" + std::to_string(n) + "/manual_time");
+        auto g = bench.Us("BM_GameStep/" + std::to_string(n) + "");
         auto raw = bench.Us("BM_RawBulletStep/" + std::to_string(n));
         steps.push_back({g.value_or(NAN), raw.value_or(NAN), g && raw ? *g - *raw : NAN});
         if (n <= 30 && g && raw) worstOwnSmall = std::isnan(worstOwnSmall) ? *g - *raw : std::max(worstOwnSmall, *g - *raw);
     }
     {
-        auto g = bench.Us("BM_GameStep/30/manual_time");
+        auto g = bench.Us("BM_GameStep/30");
         auto raw = bench.Us("BM_RawBulletStep/30");
         rows.push_back({"engine's own cost per physics step (10–30 blocks, worst)", Fmt(worstOwnSmall, "us", 1),
                         "raw Bullet, 30 blocks " + Fmt(raw.value_or(NAN), "us", 1),
@@ -378,8 +394,8 @@ int main(int argc, char** argv) {
     rows.push_back({"headless bot (`--bot 200`, seeds 1–5)", Fmt(bs, "x real time", 0), "wall / CPU " + Fmt(bw, "", 2),
                     "—", "≥ 1000x, wall ≈ CPU", Met(!std::isnan(bs), bs >= 1000 && bw <= 1.1)});
     {
-        auto hud = bench.Us("BM_HudFrame/60/manual_time");
-        auto allocs = bench.Counter("BM_HudFrame/60/manual_time", "new/frame_median");
+        auto hud = bench.Us("BM_HudFrame/60");
+        auto allocs = bench.Counter("BM_HudFrame/60", "new/frame_median");
         rows.push_back({"HUD frame, 60 blocks (CPU, no GPU)", Fmt(hud.value_or(NAN), "us", 0), "—", "—", "< 1000 us",
                         Met(hud.has_value(), hud.value_or(1e9) < 1000)});
         rows.push_back({"heap allocations per steady frame (median)", Fmt(allocs.value_or(NAN), "", 0), "—", "—", "0",
@@ -389,7 +405,7 @@ int main(int argc, char** argv) {
     std::printf("\n== physics step (the game's whole step beside raw Bullet on the same bodies)\n");
     std::printf("| blocks | game step | raw Bullet | engine's own | ratio | allocations/step |\n|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < sizes.size(); ++i) {
-        auto news = bench.Counter("BM_GameStep/" + std::to_string(sizes[i]) + "/manual_time", "new/frame");
+        auto news = bench.Counter("BM_GameStep/" + std::to_string(sizes[i]) + "", "new/frame");
         std::printf("| %d | %s | %s | %s | %s | %s |\n", sizes[i], Fmt(steps[i][0], "us", 1).c_str(),
                     Fmt(steps[i][1], "us", 1).c_str(), Fmt(steps[i][2], "us", 1).c_str(),
                     Ratio(steps[i][0], steps[i][1]).c_str(), Fmt(news.value_or(NAN), "", 1).c_str());
