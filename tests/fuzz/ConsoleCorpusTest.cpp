@@ -11,7 +11,7 @@
 namespace fs = std::filesystem;
 
 TEST(ConsoleCorpus, EveryLineIsRunOrRefusedAndTheLogStaysBounded) {
-    const fs::path corpus = fs::path(PD_ASSETS_DIR).parent_path() / "fuzz" / "console_corpus";
+    const fs::path corpus = fs::path(PD_ASSETS_DIR).parent_path() / "fuzz" / "corpus" / "console_line";
     ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(corpus)) {
