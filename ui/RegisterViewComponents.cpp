@@ -17,6 +17,7 @@
 #include "ui/NewEmojiView.h"
 #include "ui/RateView.h"
 #include "ui/RegisterUiComponents.h"
+#include "ui/SplashScreen.h"
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
 #include "ui/WinView.h"
@@ -34,6 +35,7 @@ void RegisterViewComponents() {
     r.Add<RateView>("RateView");
     r.Add<ATTView>("ATTView");
     r.Add<UpdateView>("UpdateView");
+    r.Add<SplashScreen>("SplashScreen");
     // Kept when already set, so a recorder installed beforehand stays in charge.
     if (!views::openLink) views::openLink = [](const std::string& url) { Orvex::LinkOpener::Open(url); };
 }
