@@ -20,6 +20,10 @@
 #include "ui/SplashScreen.h"
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
+#include "ui/MetaController.h"
+#include "ui/MoneyAnimation.h"
+#include "ui/MoneyUpdate.h"
+#include "ui/InGameMoney.h"
 #include "ui/WinView.h"
 
 void RegisterViewComponents() {
@@ -36,6 +40,11 @@ void RegisterViewComponents() {
     r.Add<ATTView>("ATTView");
     r.Add<UpdateView>("UpdateView");
     r.Add<SplashScreen>("SplashScreen");
+    r.Add<MetaController>("MetaController");
+    r.Add<MoneyUpdate>("MoneyUpdate");
+    r.Add<MoneyAnimation>("MoneyAnimation");
+    r.Add<InGameMoney>("InGameMoney");
+    r.Add<TopMoneyController>("TopMoneyController");
     // Kept when already set, so a recorder installed beforehand stays in charge.
     if (!views::openLink) views::openLink = [](const std::string& url) { Orvex::LinkOpener::Open(url); };
 }
