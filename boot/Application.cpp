@@ -20,6 +20,7 @@
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
+#include "engine/store/KeyValueStore.h"
 #include "services/BuildInfo.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
@@ -119,6 +120,8 @@ int RunApplication(const AppOptions& o) {
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
     window.reset();
+    // Closing the store folds its journal back into the file and logs anything that never reached it.
+    KeyValueStore::SetDefault(nullptr);
     log::Info("[App]", "bye");
     log::CloseFile();
     return exitCode;
