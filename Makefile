@@ -22,8 +22,12 @@ play: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) --timeout 300
 
+# Every benchmark, then one table of the figures beside their baselines (bench/table).
 bench: build
-	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
+	@mkdir -p $(BUILD_DIR)/bench
+	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true \
+		--benchmark_out=$(BUILD_DIR)/bench/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
+	@./$(BUILD_DIR)/bin/bench-table --json $(BUILD_DIR)/bench
 
 # Every libFuzzer target in fuzz/ (clang, address and undefined-behaviour sanitizers) for FUZZ_SECONDS
 # each, FUZZ_PARALLEL at a time; new finds go to build-fuzz/corpus. Adding a target: see fuzz/CMakeLists.txt.
