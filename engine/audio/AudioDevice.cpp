@@ -47,6 +47,8 @@ void QuietAlsa() {
     using SetHandler = int (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&AlsaToLog);
 }
+// ~2.9 ms at 44.1 kHz: the close then waits at most ~9 ms.
+constexpr int kDummyChunkSamples = 128;
 }  // namespace
 
 AudioDevice::AudioDevice() { mixer_.SetChangeHook(&AudioDevice::OnMixerChanged, this); }
@@ -79,7 +81,12 @@ void AudioDevice::ReleaseDriver() {
 }
 
 bool AudioDevice::TryOpen(const AudioDeviceOptions& options) {
-    return Mix_OpenAudio(options.frequency, AUDIO_S16SYS, 2, options.chunkSamples) == 0;
+    // SDL's dummy thread sleeps one chunk per callback and two more when closing, and the close
+    // waits for it: 1024 samples cost ~57 ms at every exit. Nobody hears the dummy, so its chunk is short.
+    int chunk = options.chunkSamples;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && SDL_strcmp(driver, "dummy") == 0) chunk = std::min(chunk, kDummyChunkSamples);
+    return Mix_OpenAudio(options.frequency, AUDIO_S16SYS, 2, chunk) == 0;
 }
 
 bool AudioDevice::Open(const AudioDeviceOptions& options) {
