@@ -137,8 +137,8 @@ int RunApplication(const AppOptions& o) {
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
     window.reset();
-    // Closed here, not at process exit, so the store's file is whole before the process goes.
-    KeyValueStore::SetDefault(KeyValueStore::InMemory());
+    // Closing the store folds its journal back into the file and logs anything that never reached it.
+    KeyValueStore::SetDefault(nullptr);
     log::Info("[App]", "bye");
     log::CloseFile();
     return exitCode;
