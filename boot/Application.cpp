@@ -14,9 +14,11 @@
 #include "boot/GameSession.h"
 #include "boot/Script.h"
 #include "boot/RegisterAllComponents.h"
+#include "engine/console/LogBuffer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
@@ -43,6 +45,7 @@ void SetUpFolders(const AppOptions& o) {
 }  // namespace
 
 int RunApplication(const AppOptions& o) {
+    engine::console::LogBuffer::Shared().CaptureEngineLog();
     SetUpFolders(o);
     log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
                            (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
@@ -77,6 +80,11 @@ int RunApplication(const AppOptions& o) {
     }
 
     int exitCode = 0;
+    if (window)
+        screen::SetResizer([w = window.get()](int width, int height, bool) {
+            // On the desktop a requested full-screen size becomes a window of that size.
+            return w->SetSize(width, height);
+        });
     {
         GameSession session(window.get());
         World& world = session.World();
@@ -118,6 +126,7 @@ int RunApplication(const AppOptions& o) {
         if (bot) std::printf("%s\n", bot->Summary().dump().c_str());
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
+    screen::SetResizer(nullptr);
     window.reset();
     log::Info("[App]", "bye");
     log::CloseFile();
