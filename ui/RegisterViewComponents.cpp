@@ -17,6 +17,7 @@
 #include "ui/NewEmojiView.h"
 #include "ui/RateView.h"
 #include "ui/RegisterUiComponents.h"
+#include "ui/SplashScreen.h"
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
 #include "ui/MetaController.h"
@@ -38,6 +39,7 @@ void RegisterViewComponents() {
     r.Add<RateView>("RateView");
     r.Add<ATTView>("ATTView");
     r.Add<UpdateView>("UpdateView");
+    r.Add<SplashScreen>("SplashScreen");
     r.Add<MetaController>("MetaController");
     r.Add<MoneyUpdate>("MoneyUpdate");
     r.Add<MoneyAnimation>("MoneyAnimation");
