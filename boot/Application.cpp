@@ -22,6 +22,7 @@
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
+#include "engine/store/KeyValueStore.h"
 #include "services/BuildInfo.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
@@ -128,6 +129,8 @@ int RunApplication(const AppOptions& o) {
     }
     screen::SetResizer(nullptr);
     window.reset();
+    // Closing the store folds its journal back into the file and logs anything that never reached it.
+    KeyValueStore::SetDefault(nullptr);
     log::Info("[App]", "bye");
     log::CloseFile();
     return exitCode;
