@@ -15,10 +15,12 @@
 #include "boot/GameSession.h"
 #include "boot/Script.h"
 #include "boot/RegisterAllComponents.h"
+#include "engine/console/LogBuffer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/QuitSignals.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
@@ -47,6 +49,7 @@ void SetUpFolders(const AppOptions& o) {
 
 int RunApplication(const AppOptions& o) {
     InstallQuitSignalHandlers();
+    engine::console::LogBuffer::Shared().CaptureEngineLog();
     SetUpFolders(o);
     Random::Global().Seed(o.seed);
     RegisterAllComponents();
@@ -89,6 +92,11 @@ int RunApplication(const AppOptions& o) {
                            (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
 
     int exitCode = 0;
+    if (window)
+        screen::SetResizer([w = window.get()](int width, int height, bool) {
+            // On the desktop a requested full-screen size becomes a window of that size.
+            return w->SetSize(width, height);
+        });
     {
         GameSession session(window.get());
         World& world = session.World();
@@ -136,6 +144,7 @@ int RunApplication(const AppOptions& o) {
         if (bot) std::printf("%s\n", bot->Summary().dump().c_str());
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
+    screen::SetResizer(nullptr);
     window.reset();
     // Closing the store folds its journal back into the file and logs anything that never reached it.
     KeyValueStore::SetDefault(nullptr);
