@@ -1,6 +1,7 @@
 #include "boot/RegisterAllComponents.h"
 
 #include "audio/RegisterAudioComponents.h"
+#include "boot/RegisterBootComponents.h"
 #include "engine/anim/RegisterAnimComponents.h"
 #include "engine/physics/RegisterPhysics.h"
 #include "engine/scene/RegisterSceneComponents.h"
@@ -26,6 +27,7 @@ void RegisterAllComponents() {
     RegisterViewComponents();
     RegisterGameplayComponents();
     RegisterAudioComponents();
+    RegisterBootComponents();
 }
 
 }  // namespace boot

@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kTag = "[Audio]";
 // SDL_mixer keeps one global output, so a second device object must stay silent.
 bool gDeviceOpen = false;
+// ~2.9 ms at 44.1 kHz: the close then waits at most ~9 ms.
+constexpr int kDummyChunkSamples = 128;
 }  // namespace
 
 AudioDevice::AudioDevice() { mixer_.SetChangeHook(&AudioDevice::OnMixerChanged, this); }
@@ -50,7 +52,12 @@ void AudioDevice::ReleaseDriver() {
 }
 
 bool AudioDevice::TryOpen(const AudioDeviceOptions& options) {
-    return Mix_OpenAudio(options.frequency, AUDIO_S16SYS, 2, options.chunkSamples) == 0;
+    // SDL's dummy thread sleeps one chunk per callback and two more when closing, and the close
+    // waits for it: 1024 samples cost ~57 ms at every exit. Nobody hears the dummy, so its chunk is short.
+    int chunk = options.chunkSamples;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && SDL_strcmp(driver, "dummy") == 0) chunk = std::min(chunk, kDummyChunkSamples);
+    return Mix_OpenAudio(options.frequency, AUDIO_S16SYS, 2, chunk) == 0;
 }
 
 bool AudioDevice::Open(const AudioDeviceOptions& options) {

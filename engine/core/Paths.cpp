@@ -1,12 +1,13 @@
 #include "engine/core/Paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-#include <fcntl.h>
 
 #include "engine/core/Log.h"
 
@@ -63,12 +64,35 @@ std::optional<std::string> FindAsset(std::string_view relativePath) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+    // One buffer of the file's size, filled by read(2): fonts are megabytes, and a stream copy doubles
+    // the work. Files that do not know their size (pipes, /proc) are read on until the end.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    size_t size = st.st_size > 0 ? size_t(st.st_size) : 0;
+    bytes.resize(size > 0 ? size : 4096);
+    size_t off = 0;
+    for (;;) {
+        if (off == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + off, bytes.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        off += size_t(n);
+        // A regular file read to its known size is done; this saves the extra read of the end.
+        if (size > 0 && off == size && S_ISREG(st.st_mode)) break;
+    }
+    ::close(fd);
+    bytes.resize(off);
+    return bytes;
 }
 
 std::optional<std::string> ReadAssetText(std::string_view relativePath) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/TimeMarks.h"
 
 namespace engine {
 
@@ -112,7 +113,11 @@ int Window::DrawableHeight() const {
 
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+    if (!swapped_) marks::Mark("first-frame");
+    swapped_ = true;
+}
 
 Image Window::ReadPixels() const {
     Image img;

@@ -52,6 +52,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool offscreen_ = false;
+    bool swapped_ = false;
 };
 
 }  // namespace engine

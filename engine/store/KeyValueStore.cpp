@@ -217,23 +217,29 @@ bool KeyValueStore::OpenFile(const std::string& path) {
             }
             values_ = std::move(loaded);
         }
-        // FULL: a committed value survives a power cut too, not only a crash of the game.
         const char* setup =
-            "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+            "PRAGMA journal_mode = WAL;"
             "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)"
             " WITHOUT ROWID;";
         rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
+        bool wal = false;
         {
             // journal_mode answers with the mode in force; a folder that refuses the WAL files stays behind.
             Statement st;
             if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &st.s, nullptr) == SQLITE_OK &&
                 sqlite3_step(st.s) == SQLITE_ROW) {
                 const char* mode = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-                if (!mode || std::string_view(mode) != "wal")
+                wal = mode && std::string_view(mode) == "wal";
+                if (!wal)
                     log::Warning(kTag, std::string("journal mode is ") + (mode ? mode : "?") + ", not wal, for " + path);
             }
         }
+        // In WAL, NORMAL syncs only at checkpoints: a killed game loses nothing, a power cut may lose the
+        // last commits but never corrupts the file. A rollback journal needs FULL for the same promise.
+        rc = sqlite3_exec(db_, wal ? "PRAGMA synchronous = NORMAL;" : "PRAGMA synchronous = FULL;", nullptr, nullptr,
+                          nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
         if (!Prepare()) return fail(sqlite3_extended_errcode(db_));
         return Attempt::Ok;
     };
