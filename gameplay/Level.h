@@ -112,6 +112,8 @@ public:
     // Launches the aimed block from x (clamped to the aim limits), as a pointer release there
     // would; false when nothing can be launched now.
     bool LaunchAt(float x);
+    // Blocks launched by this level since it was created (pointer or LaunchAt).
+    int LaunchCount() const { return launchCount_; }
     // {"score":..,"maxLevel":..,"state":"AIM","isWin":false,"activeBlock":i,"blocks":[{"value":..,
     // "state":"FREE","center":[x,y,z]},...]} with activeBlock the index in blocks or -1.
     std::string DumpState() const;
@@ -164,6 +166,7 @@ private:
     int lastValue = 0;
     bool isPower = false;
     int _score = 0;
+    int launchCount_ = 0;
     int timeShowConfetti = 4;
     float timeShowOfferTimer = 0;
     float checkChainTimer = 0;
