@@ -181,6 +181,8 @@ int RunApplication(const AppOptions& given) {
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
     window.reset();
+    // Closing the store folds its journal back into the file and logs anything that never reached it.
+    KeyValueStore::SetDefault(nullptr);
     log::Info("[App]", "bye");
     log::CloseFile();
     if (!scratchDir.empty()) {
