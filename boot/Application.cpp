@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "boot/RegisterAllComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/core/Random.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
@@ -76,6 +78,7 @@ int RunApplication(const AppOptions& given) {
         std::fprintf(stderr, "--replay plays a recording on its own: leave out --script and --bot\n");
         return 2;
     }
+    InstallQuitSignalHandlers();
     std::string scratchDir;  // the replay's own data folder, removed at the end
     std::optional<Script> script;
     if (!o.replay.empty() && !(script = LoadReplay(o, scratchDir))) return 2;
@@ -83,8 +86,6 @@ int RunApplication(const AppOptions& given) {
     const bool paceFixedFrames = !o.record.empty() && o.frameTime <= 0 && !o.headless;
     if (!o.record.empty() && o.frameTime <= 0) o.frameTime = 1.0f / 60.0f;
     SetUpFolders(o);
-    log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
-                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
     Random::Global().Seed(o.seed);
     RegisterAllComponents();
     // A bot cannot watch an advert: it gets them granted at once unless told otherwise.
@@ -102,17 +103,27 @@ int RunApplication(const AppOptions& given) {
     if (!o.headless || wantsPictures) {
         WindowOptions wo;
         wo.offscreen = o.headless;
+        // A run that only makes pictures or plays a script may draw unseen; a player's run needs a screen.
+        wo.offscreenFallback = !o.screenshot.empty() || !o.script.empty() || o.frames > 0;
         if (o.headless) wo.msaaSamples = 0;
         if (o.windowWidth > 0 && o.windowHeight > 0) {
             wo.width = o.windowWidth;
             wo.height = o.windowHeight;
         }
         window = Window::Create(wo);
+        if (!window && Window::LastFailure() == WindowFailure::NoDisplay) {
+            log::WriteQuiet(log::Level::Error, "[App]", "no display found");
+            std::fprintf(stderr, "no display found; run with --headless for a run without a window\n");
+            return 1;
+        }
         if (!window) {
             log::Error("[App]", "no window could be opened; use --headless on a machine without a display");
             return 1;
         }
     }
+
+    log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
+                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
 
     int exitCode = 0;
     {
@@ -142,6 +153,12 @@ int RunApplication(const AppOptions& given) {
         auto last = Clock::now();
         for (int frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
             if (recorder) recorder->BeginFrame(frame + 1);
+            // A quit signal ends the run the way a closed window does.
+            if (int sig = QuitSignalReceived()) {
+                log::Info("[App]", std::string(sig == SIGINT ? "SIGINT" : "SIGTERM") + ": quitting");
+                world.SetApplicationPaused(true);
+                break;
+            }
             if (window) {
                 PumpResult pump = PumpSdlEvents(world);
                 if (pump.pauseChanged) {
@@ -153,7 +170,7 @@ int RunApplication(const AppOptions& given) {
             Script::FrameActions actions;
             if (script) actions = script->Apply(frame + 1, world.GetInput());
             if (actions.paused) {
-                world.SendApplicationPause(*actions.paused);
+                world.SetApplicationPaused(*actions.paused);
                 systems.SetPaused(*actions.paused);
                 if (recorder) recorder->Paused(*actions.paused);
             }

@@ -117,9 +117,14 @@ public:
     // {"score":..,"maxLevel":..,"state":"AIM","isWin":false,"activeBlock":i,"blocks":[{"value":..,
     // "state":"FREE","center":[x,y,z]},...]} with activeBlock the index in blocks or -1.
     std::string DumpState() const;
+    // Saves the board when nothing on it moves: a block is being aimed (it is left out), every other
+    // block rests, no merge is under way and the board is not being restored. True when it saved.
+    bool SaveIfQuiet();
 
 protected:
     void Awake() override;
+    // Going to the background (or closing) keeps the board as it stands when that is safe.
+    void OnApplicationPause(bool paused) override;
     void ProcessPointerDown(const Base::PointerEventData& e) override;
     void ProcessPointerUp(const Base::PointerEventData& e) override;
     void ProcessDrag(const Base::PointerEventData& e) override;

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +22,31 @@ namespace {
 constexpr const char* kTag = "[Audio]";
 // SDL_mixer keeps one global output, so a second device object must stay silent.
 bool gDeviceOpen = false;
+
+// ALSA prints its own errors on stderr (nine lines on a machine without a sound card). They go to the
+// log file instead; the player reads one line from Open. SDL loads libasound itself, so this reaches it
+// through the same loaded library, and a system without ALSA is simply left alone.
+extern "C" void AlsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string where = std::string(file ? file : "?") + ":" + std::to_string(line) + " " + (function ? function : "");
+    log::WriteQuiet(log::Level::Info, kTag,
+                    "ALSA " + where + ": " + text + (err ? std::string(" (") + std::to_string(err) + ")" : ""));
+}
+
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept for the process's life
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&AlsaToLog);
+}
 // ~2.9 ms at 44.1 kHz: the close then waits at most ~9 ms.
 constexpr int kDummyChunkSamples = 128;
 }  // namespace
@@ -70,11 +99,15 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
     if (const char* env = std::getenv("PLUMDROP_AUDIO_DRIVER"); env && *env) driver = env;
     const char* wanted = driver.empty() ? nullptr : driver.c_str();
 
+    if (driver != "dummy") QuietAlsa();
     bool ok = InitDriver(wanted) && TryOpen(options);
+    bool fellBack = false;
     if (!ok && driver != "dummy") {
-        log::Warning(kTag, std::string("cannot open the audio device (") + SDL_GetError() +
-                               "); using the dummy driver");
+        log::WriteQuiet(log::Level::Info, kTag,
+                        std::string("cannot open the audio device (") + SDL_GetError() + "); using the dummy driver");
+        log::Warning(kTag, "no audio device; sound off");
         ok = InitDriver("dummy") && TryOpen(options);
+        fellBack = true;
     }
     if (!ok) {
         log::Error(kTag, std::string("no audio device at all (") + SDL_GetError() + "); sound is off");
@@ -110,8 +143,12 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
         s->voice_ = TakeVoice(s);
         ApplyVolume(*s);
     }
-    log::Info(kTag, "opened '" + driver_ + "' at " + std::to_string(freq) + " Hz, " +
-                        std::to_string(channels) + " channels");
+    const std::string opened =
+        "opened '" + driver_ + "' at " + std::to_string(freq) + " Hz, " + std::to_string(channels) + " channels";
+    if (fellBack)
+        log::WriteQuiet(log::Level::Info, kTag, opened);  // the player has been told: sound off
+    else
+        log::Info(kTag, opened);
     return true;
 }
 
