@@ -18,10 +18,12 @@
 #include "boot/GameSession.h"
 #include "boot/Script.h"
 #include "boot/RegisterAllComponents.h"
+#include "engine/console/LogBuffer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/QuitSignals.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
@@ -79,6 +81,7 @@ int RunApplication(const AppOptions& given) {
         return 2;
     }
     InstallQuitSignalHandlers();
+    engine::console::LogBuffer::Shared().CaptureEngineLog();
     std::string scratchDir;  // the replay's own data folder, removed at the end
     std::optional<Script> script;
     if (!o.replay.empty() && !(script = LoadReplay(o, scratchDir))) return 2;
@@ -126,6 +129,11 @@ int RunApplication(const AppOptions& given) {
                            (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
 
     int exitCode = 0;
+    if (window)
+        screen::SetResizer([w = window.get()](int width, int height, bool) {
+            // On the desktop a requested full-screen size becomes a window of that size.
+            return w->SetSize(width, height);
+        });
     {
         const Vec2 headlessScreen = o.windowWidth > 0 ? Vec2{float(o.windowWidth), float(o.windowHeight)}
                                                       : Vec2{1080, 1920};
@@ -197,6 +205,7 @@ int RunApplication(const AppOptions& given) {
         if (bot) std::printf("%s\n", bot->Summary().dump().c_str());
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
+    screen::SetResizer(nullptr);
     window.reset();
     // Closing the store folds its journal back into the file and logs anything that never reached it.
     KeyValueStore::SetDefault(nullptr);
