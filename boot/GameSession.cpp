@@ -1,6 +1,7 @@
 #include "boot/GameSession.h"
 
 #include "boot/ProjectSettings.h"
+#include "engine/console/LogBuffer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/PlayArea.h"
@@ -10,6 +11,8 @@
 namespace boot {
 
 GameSession::GameSession(engine::Window* window, engine::Vec2 screen) {
+    // The tester's console shows every log line of the run.
+    engine::console::LogBuffer::Shared().CaptureEngineLog();
     ApplyProjectSettings(world_);
     systems_ = std::make_unique<GameSystems>(world_, window);
     if (window) {

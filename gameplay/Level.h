@@ -84,6 +84,8 @@ public:
     void OnGoingToLose();
     void OnContinuePlay();
     void OnRestartGame();
+    // The same restart onto packaged board `lid` instead of a random one (the tester's console).
+    void OnRestartGameWithBoard(int lid);
     void OnClearData();
     bool isWaitingATT() const;
 
@@ -130,6 +132,8 @@ protected:
     void ProcessDrag(const Base::PointerEventData& e) override;
 
 private:
+    // Removes every block and the saved board before a new board is loaded.
+    void ClearForRestart();
     friend struct LevelTestPeer;
 
     Block* SpawnBlock(int value);
@@ -151,6 +155,9 @@ private:
     engine::Node* SpawnEffect(const engine::TemplateRef& tmpl, engine::Vec3 pos);
 
     LevelData GetLevelData(int lvID);
+    // A block this far below the launch point has fallen off the board and can never come back.
+    static constexpr float kLeftBoardDepth = 5.0f;
+    bool HasLeftBoard(engine::Vec3 pos) const;
     void OnSaveCurrentStatus();
     void OnLoadLastStatus();
     void LevelDesignClearAll();

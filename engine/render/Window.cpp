@@ -125,6 +125,15 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+bool Window::SetSize(int width, int height) {
+    if (!window_ || width < 1 || height < 1) return false;
+    SDL_SetWindowSize(window_, width, height);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // A window manager may clamp the size to the desktop; the window keeps what it got.
+    return w > 0 && h > 0;
+}
+
 int Window::Width() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);

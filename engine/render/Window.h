@@ -42,6 +42,9 @@ public:
     int DrawableWidth() const;
     int DrawableHeight() const;
 
+    // Resizes the window (it stays windowed); false when SDL refuses.
+    bool SetSize(int width, int height);
+
     // Makes this window's context current (it is after Create).
     void MakeCurrent();
     void Swap();
