@@ -6,6 +6,8 @@
 //   <frame> release <x> <y>    pointer up
 //   <frame> tap <x> <y>        press and release in the same frame
 //   <frame> back               the back key (Escape)
+//   <frame> type <text>        text typed into the focused text field (the rest of the line)
+//   <frame> key enter|backspace|escape   a key of the focused text field
 //   <frame> screenshot <file>  PNG of that frame (needs a window; offscreen without a display)
 //   <frame> quit               stop after that frame
 // Frames count from 1, the first frame of the run.
@@ -24,11 +26,11 @@ class Input;
 namespace boot {
 
 struct ScriptEvent {
-    enum class Kind { Press, Drag, Release, Tap, Back, Screenshot, Quit };
+    enum class Kind { Press, Drag, Release, Tap, Back, Screenshot, Quit, Type, Key };
     int frame = 0;
     Kind kind = Kind::Tap;
     engine::Vec2 position;
-    std::string file;
+    std::string file;  // screenshot file, typed text, or key name
 };
 
 class Script {

@@ -45,3 +45,13 @@ TEST(Script, ParsesActionsSkipsBadLinesAndQueuesByFrame) {
     EXPECT_EQ(ups, 1);
     EXPECT_TRUE(s->Apply(10, in).quit);
 }
+
+TEST(Script, TypedTextAndKeysReachTheTextFieldQueue) {
+    auto s = Script::Parse("2 type set_res 3 4  \n3 key enter\n4 key tab\n5 type\n", "t");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->Events().size(), 2u);
+    EXPECT_EQ(s->Events()[0].kind, ScriptEvent::Kind::Type);
+    EXPECT_EQ(s->Events()[0].file, "set_res 3 4");
+    EXPECT_EQ(s->Events()[1].kind, ScriptEvent::Kind::Key);
+    EXPECT_EQ(s->Events()[1].file, "enter");
+}
