@@ -22,9 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         engine::World world;
         boot::ApplyProjectSettings(world);
-        engine::Node* node = world.Instantiate(tmpl.get());
+        // A handle: the object may destroy itself during those frames (a zero lifetime, say).
+        engine::Ref<engine::Node> node(world.Instantiate(tmpl.get()));
         for (int i = 0; i < 3; ++i) world.RunFrame(0.02f);
-        if (node) world.Destroy(node);
+        if (node) world.Destroy(node.Get());
         world.RunFrame(0.02f);
     }
     return 0;
