@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
+#include "localization/Localization.h"
 #include "services/GameApplication.h"
 
 namespace boot {
@@ -21,6 +22,12 @@ public:
         if (!op) co_return;
         co_await op;
         world.SetActiveScene(op->GetScene());
+        // Before the services, whose banner is the first label on screen.
+        if (Localization* first = Localization::Instance()) {
+            first->Initialize();
+            Ref<Localization> loc(first);
+            while (loc && loc->IsLoading()) co_await NextFrame{};
+        }
         if (auto* app = Orvex::GameApplication::Instance()) app->Load(Orvex::GameApplicationLoadingConfig{});
         if (auto* gm = GameManager::Instance()) {
             gm->OnCheckSetupAds();

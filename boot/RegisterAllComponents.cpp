@@ -8,6 +8,7 @@
 #include "framework/RegisterFrameworkComponents.h"
 #include "game/RegisterGameComponents.h"
 #include "gameplay/RegisterGameplayComponents.h"
+#include "localization/RegisterLocalizationComponents.h"
 #include "services/RegisterServicesComponents.h"
 #include "ui/RegisterUiComponents.h"
 #include "ui/RegisterViewComponents.h"
@@ -26,6 +27,7 @@ void RegisterAllComponents() {
     RegisterViewComponents();
     RegisterGameplayComponents();
     RegisterAudioComponents();
+    RegisterLocalizationComponents();
 }
 
 }  // namespace boot
