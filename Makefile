@@ -22,17 +22,22 @@ play: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) --timeout 300
 
+# Every benchmark, then one table of the figures beside their baselines (bench/table).
 bench: build
-	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
+	@mkdir -p $(BUILD_DIR)/bench
+	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true \
+		--benchmark_out=$(BUILD_DIR)/bench/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
+	@./$(BUILD_DIR)/bin/bench-table --json $(BUILD_DIR)/bench
 
-# The board reader under libFuzzer, built apart with clang; new finds go to build-fuzz/corpus.
+# Every libFuzzer target in fuzz/ (clang, address and undefined-behaviour sanitizers) for FUZZ_SECONDS
+# each, FUZZ_PARALLEL at a time; new finds go to build-fuzz/corpus. Adding a target: see fuzz/CMakeLists.txt.
 FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 1
 fuzz:
 	@./scripts/install-deps --fuzz
-	@cmake -S fuzz -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build-fuzz -j$(JOBS)
-	@mkdir -p build-fuzz/corpus
-	./build-fuzz/fuzz_board_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus fuzz/corpus
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build-fuzz --target fuzzers -j$(JOBS)
+	@./fuzz/run-all build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 clean:
 	rm -rf $(BUILD_DIR) build-debug build-sanitize build-fuzz

@@ -1,7 +1,8 @@
 #include "boot/GameSession.h"
 
-#include "boot/AppBootstrap.h"
 #include "boot/ProjectSettings.h"
+#include "engine/console/LogBuffer.h"
+#include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/render/Window.h"
 #include "engine/store/KeyValueStore.h"
@@ -9,10 +10,14 @@
 namespace boot {
 
 GameSession::GameSession(engine::Window* window, engine::Vec2 screen) {
+    // The tester's console shows every log line of the run.
+    engine::console::LogBuffer::Shared().CaptureEngineLog();
     ApplyProjectSettings(world_);
     systems_ = std::make_unique<GameSystems>(world_, window);
     world_.GetInput().SetScreenSize(window ? engine::Vec2{float(window->Width()), float(window->Height())} : screen);
-    StartMainScene(world_);
+    // The boot scene (build index 0) brings up everything else.
+    if (world_.BuildList().empty() || !world_.LoadSceneAsync(world_.BuildList().front()))
+        engine::log::Error("[App]", "no boot scene in the build list; nothing starts");
 }
 
 GameSession::~GameSession() { systems_->Shutdown(); }

@@ -1,5 +1,5 @@
-// The game as the executable starts it, in-process: project settings, engine systems and the main
-// scene with the host's start-up. The executable, tests, benchmarks and tools all run the game this way.
+// The game as the executable starts it, in-process: project settings, engine systems and the boot
+// scene, which runs the whole start-up (splash, configuration, saved progress, the level host). The executable, tests, benchmarks and tools all run the game this way.
 #pragma once
 
 #include <memory>

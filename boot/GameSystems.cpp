@@ -2,6 +2,7 @@
 
 #include "audio/AudioOutput.h"
 #include "engine/core/Log.h"
+#include "engine/core/TimeMarks.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
 #include "engine/scene/SceneRenderer.h"
@@ -18,6 +19,10 @@ using namespace engine;
 
 GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(window) {
     world_.AddSystem(&physics_);
+    if (marks::Enabled()) {
+        watch_ = std::make_unique<StartupWatch>();
+        world_.AddSystem(watch_.get());
+    }
     SetUpText();
     if (!atlas_.Load()) log::Error("[App]", "the emoji atlas is missing; blocks and icons show no emoji");
     ui::SetSpriteAtlas(&atlas_);
@@ -79,6 +84,8 @@ void GameSystems::Shutdown() {
     scene_.reset();
     ui_.reset();
     world_.RemoveSystem(&physics_);
+    if (watch_) world_.RemoveSystem(watch_.get());
+    watch_.reset();
     audio::UseAudioDevice(nullptr);
     ui::SetTextEngine(nullptr);
 }

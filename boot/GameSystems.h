@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boot/StartupWatch.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/text/EmojiAtlas.h"
@@ -51,6 +52,7 @@ private:
     engine::AudioDevice audio_;
     std::unique_ptr<engine::SceneRenderer> scene_;
     std::unique_ptr<engine::ui::UIRenderer> ui_;
+    std::unique_ptr<StartupWatch> watch_;
 };
 
 }  // namespace boot

@@ -1,6 +1,7 @@
 #include "boot/RegisterAllComponents.h"
 
 #include "audio/RegisterAudioComponents.h"
+#include "boot/RegisterBootComponents.h"
 #include "engine/anim/RegisterAnimComponents.h"
 #include "engine/physics/RegisterPhysics.h"
 #include "engine/scene/RegisterSceneComponents.h"
@@ -28,6 +29,7 @@ void RegisterAllComponents() {
     RegisterGameplayComponents();
     RegisterAudioComponents();
     RegisterLocalizationComponents();
+    RegisterBootComponents();
 }
 
 }  // namespace boot

@@ -1,29 +1,100 @@
 #include "boot/StateDump.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIEventSystem.h"
 #include "gameplay/Level.h"
+#include "ui/UIManager.h"
 
 namespace boot {
 
+namespace {
+
+using nlohmann::json;
+
+json Rect(const engine::ScreenRect& r) {
+    auto round = [](float v) { return std::round(v * 10.0f) / 10.0f; };
+    return json::array({round(r.x), round(r.y), round(r.w), round(r.h)});
+}
+
+const char* LayerName(UILayer l) {
+    switch (l) {
+        case UILayer::BACKGROUND: return "BACKGROUND";
+        case UILayer::FOREGROUND: return "FOREGROUND";
+        case UILayer::OVERLAY: return "OVERLAY";
+        default: return "?";
+    }
+}
+
+void Walk(engine::Node* node, const std::string& view, engine::ui::UIEventSystem* events, json& buttons,
+          json& labels) {
+    if (!node->IsAlive() || !node->ActiveInHierarchy()) return;
+    auto* rt = node->GetComponent<engine::ui::RectTransform>();
+    if (auto* b = node->GetComponent<engine::ui::Button>(); b && b->Enabled() && rt) {
+        const engine::ScreenRect& r = rt->ScreenRectPx();
+        const engine::Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+        const bool takes = events && events->ButtonAt(centre) == b;
+        buttons.push_back({{"name", node->Name()}, {"view", view}, {"rect", Rect(r)}, {"takesInput", takes}});
+    }
+    if (auto* l = node->GetComponent<engine::ui::Label>(); l && l->Enabled() && !l->Text().empty()) {
+        json label = {{"name", node->Name()}, {"view", view}, {"text", l->Text()}};
+        if (rt) label["rect"] = Rect(rt->ScreenRectPx());
+        labels.push_back(std::move(label));
+    }
+    for (engine::Node* child : node->Children()) Walk(child, view, events, buttons, labels);
+}
+
+}  // namespace
+
+nlohmann::json UiState(engine::World& world) {
+    json ui = json::object();
+    json views = json::object();
+    if (UIManager* manager = UIManager::Instance())
+        for (int l = 0; l < int(UILayer::COUNT); ++l) {
+            json names = json::array();
+            for (const auto& ref : manager->Views(UILayer(l)))
+                if (const UIView* v = ref.Get()) names.push_back(v->GetNode()->Name());
+            views[LayerName(UILayer(l))] = std::move(names);
+        }
+    ui["views"] = std::move(views);
+
+    // Every drawn canvas, adverts and banner included: whatever a player can see and press.
+    std::vector<engine::ui::Canvas*> canvases;
+    engine::ui::Canvas::Collect(world, canvases);
+    const engine::Vec2 screen = world.GetInput().ScreenSize();
+    for (engine::ui::Canvas* c : canvases) c->Rebuild(screen);
+    engine::ui::UIEventSystem* events = engine::ui::UIEventSystem::Current();
+    json buttons = json::array(), labels = json::array();
+    for (engine::ui::Canvas* c : canvases) Walk(c->GetNode(), c->GetNode()->Name(), events, buttons, labels);
+    ui["buttons"] = std::move(buttons);
+    ui["labels"] = std::move(labels);
+    return ui;
+}
+
 bool WriteStateDump(engine::World& world, const std::string& path) {
-    (void)world;  // the board is reached through the host, which lives in this world
-    const Plumdrop::Level* level = Plumdrop::Level::FromHost();
-    if (!level) {
-        engine::log::Warning("[StateDump]", "no board is running; nothing written to " + path);
-        return false;
+    json state = json::object();
+    if (const Plumdrop::Level* level = Plumdrop::Level::FromHost()) {
+        // Parsed and re-written so a broken dump is caught here rather than by whoever reads it.
+        state = json::parse(level->DumpState(), nullptr, false);
+        if (state.is_discarded() || !state.is_object()) {
+            engine::log::Error("[StateDump]", "the level's state is not valid JSON");
+            return false;
+        }
+    } else {
+        engine::log::Warning("[StateDump]", "no board is running; " + path + " holds only the UI");
     }
-    // Parsed and re-written so a broken dump is caught here rather than by whoever reads it.
-    nlohmann::json state = nlohmann::json::parse(level->DumpState(), nullptr, false);
-    if (state.is_discarded()) {
-        engine::log::Error("[StateDump]", "the level's state is not valid JSON");
-        return false;
-    }
+    state["ui"] = UiState(world);
     const std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

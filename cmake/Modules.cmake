@@ -2,6 +2,10 @@
 add_library(pd_warnings INTERFACE)
 target_compile_options(pd_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wno-missing-field-initializers -Werror)
+# Clang's warnings differ from GCC's; the fuzz build reports them without stopping.
+if(PLUMDROP_FUZZ)
+  target_compile_options(pd_warnings INTERFACE -Wno-error)
+endif()
 # GCC 12 reports false -Wrestrict errors inside std::string concatenation (its bug 105651).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(pd_warnings INTERFACE -Wno-restrict)

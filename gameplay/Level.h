@@ -84,6 +84,8 @@ public:
     void OnGoingToLose();
     void OnContinuePlay();
     void OnRestartGame();
+    // The same restart onto packaged board `lid` instead of a random one (the tester's console).
+    void OnRestartGameWithBoard(int lid);
     void OnClearData();
     bool isWaitingATT() const;
 
@@ -112,17 +114,26 @@ public:
     // Launches the aimed block from x (clamped to the aim limits), as a pointer release there
     // would; false when nothing can be launched now.
     bool LaunchAt(float x);
+    // Blocks launched by this level since it was created (pointer or LaunchAt).
+    int LaunchCount() const { return launchCount_; }
     // {"score":..,"maxLevel":..,"state":"AIM","isWin":false,"activeBlock":i,"blocks":[{"value":..,
     // "state":"FREE","center":[x,y,z]},...]} with activeBlock the index in blocks or -1.
     std::string DumpState() const;
+    // Saves the board when nothing on it moves: a block is being aimed (it is left out), every other
+    // block rests, no merge is under way and the board is not being restored. True when it saved.
+    bool SaveIfQuiet();
 
 protected:
     void Awake() override;
+    // Going to the background (or closing) keeps the board as it stands when that is safe.
+    void OnApplicationPause(bool paused) override;
     void ProcessPointerDown(const Base::PointerEventData& e) override;
     void ProcessPointerUp(const Base::PointerEventData& e) override;
     void ProcessDrag(const Base::PointerEventData& e) override;
 
 private:
+    // Removes every block and the saved board before a new board is loaded.
+    void ClearForRestart();
     friend struct LevelTestPeer;
 
     Block* SpawnBlock(int value);
@@ -164,6 +175,7 @@ private:
     int lastValue = 0;
     bool isPower = false;
     int _score = 0;
+    int launchCount_ = 0;
     int timeShowConfetti = 4;
     float timeShowOfferTimer = 0;
     float checkChainTimer = 0;

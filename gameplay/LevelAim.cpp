@@ -57,6 +57,7 @@ void Level::LaunchActive(float x) {
     Block* b = activeBlock.Get();
     b->SetX(x);
     b->Launch(launchSpeed);
+    ++launchCount_;
     if (CameraBlock* display = CameraBlock::Instance()) display->OnHideBlock(false);
     SetState(State::WAIT);
 }

@@ -50,14 +50,33 @@ LevelData Level::GetLevelData(int lvID) {
         for (Block* b : found) blockList.push_back(engine::Ref<Block>(b));
     }
     loaded.listsBlocks.reserve(blockList.size());
+    const Block* aimed = state == State::AIM ? activeBlock.Get() : nullptr;  // it is spawned anew on load
     for (const auto& ref : blockList)
-        if (const Block* b = ref.Get(); b && b->GetValue() >= 0) loaded.listsBlocks.push_back(b->GetBlockData());
+        if (const Block* b = ref.Get(); b && b != aimed && b->GetValue() >= 0)
+            loaded.listsBlocks.push_back(b->GetBlockData());
     return loaded;
 }
 
 void Level::OnSaveCurrentStatus() {
     if (isWin) return;  // quitting at the end view restores the board as it was before the loss
     SetOfflineLevelData(board::ToJson(GetLevelData(0)));
+}
+
+bool Level::SaveIfQuiet() {
+    if (isWin || state != State::AIM || !IsRunning()) return false;
+    if (restore_ && !restore_->done) return false;
+    const Block* aimed = activeBlock.Get();
+    for (const auto& ref : blockList) {
+        const Block* b = ref.Get();
+        if (!b || b == aimed) continue;
+        if (b->GetState() != Block::State::FREE || !b->IsStay()) return false;
+    }
+    OnSaveCurrentStatus();
+    return true;
+}
+
+void Level::OnApplicationPause(bool paused) {
+    if (paused && SaveIfQuiet()) Orvex::Logger::Info("board saved on pause", kTag);
 }
 
 void Level::OnLoadLastStatus() {

@@ -10,9 +10,12 @@
 #include "engine/core/World.h"
 #include "engine/web/Codec.h"
 #include "services/AdMediation.h"
+#include "boot/RemoteConfig.h"
 #include "services/BuildInfo.h"
 #include "services/Logger.h"
 #include "services/ads/AdView.h"
+#include "storage/OfflineData.h"
+#include "storage/StoreKeys.h"
 #include "ui/UIManager.h"
 
 namespace Orvex {
@@ -97,30 +100,46 @@ void GameApplication::OnDestroy() {
 }
 
 void GameApplication::Load(const GameApplicationLoadingConfig& config) {
-    if (loaded_) return;
+    if (loaded_ || loading_) return;
     loadingConfig_ = config;
-    loaded_ = true;
     if (config.SetupAdsAtStart) SetupAds();
     if (config.ShowBannerAfterLoad) ShowBanner();
     // The consent popup exists only on phones that ask for it; ShowATTPopup has nothing to show here.
-
-    auto text = engine::paths::ReadAssetText(kDefaultConfigFile);
-    if (!text) {
-        Logger::Info(std::string(kDefaultConfigFile) + " is not packaged; no configuration from the services", kTag);
-        return;
-    }
-    if (!nlohmann::json::accept(*text)) {
-        Logger::Error(std::string(kDefaultConfigFile) + " is not JSON; no configuration from the services", kTag);
-        return;
-    }
-    StartRoutine(DeliverConfig(std::move(*text)));
+    const bool online = !settings_.apiBaseUrl.empty() && !config.ForceOfflineData;
+    loaded_ = !online;
+    loading_ = online;
+    StartRoutine(LoadConfig());
 }
 
-engine::Routine GameApplication::DeliverConfig(std::string text) {
+engine::Routine GameApplication::LoadConfig() {
+    auto deliver = [this](const GameConfig& c) { QueueConfig(c.ToJson()); };
+    const GameInfo info = GetGameInfo();
+    if (loading_) {
+        co_await SDK::RemoteConfig::Instance().StartLoadingConfig(info, deliver);
+        loading_ = false;
+        loaded_ = true;
+    } else {
+        const bool newBuild = OfflineData::GetString(StoreKeys::BUILD_NUMBER, "") != info.buildNumber;
+        co_await SDK::RemoteConfig::Instance().LoadOfflineConfig(deliver, newBuild);
+    }
+}
+
+void GameApplication::QueueConfig(std::string text) {
+    pendingConfigs_.push_back(std::move(text));
+    if (!delivering_) StartRoutine(DeliverConfig());
+}
+
+engine::Routine GameApplication::DeliverConfig() {
+    delivering_ = true;
     co_await engine::NextFrame{};
     co_await engine::WaitUntil{[this] { return OnGameConfigLoaded.Count() > 0; }};
-    OnGameConfigLoaded.Raise(text);
+    std::vector<std::string> configs;
+    configs.swap(pendingConfigs_);
+    delivering_ = false;
+    for (const std::string& text : configs) OnGameConfigLoaded.Raise(text);
 }
+
+void GameApplication::OnConfigApplied() { OfflineData::SetString(StoreKeys::BUILD_NUMBER, BuildNumber()); }
 
 // ---------------------------------------------------------------- build info
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Singleton.h"
 #include "services/BasicEvent.h"
@@ -55,15 +56,17 @@ struct ServicesSettings {
 
 class GameApplication : public engine::SingletonPersistent<GameApplication> {
 public:
-    // Packaged default configuration, raised through OnGameConfigLoaded when present.
-    static constexpr std::string_view kDefaultConfigFile = "Config/data.bin";
-
-    // Loads at once: HasLoaded() is true on return. The packaged configuration, when one exists, is
-    // raised on the first frame after this on which OnGameConfigLoaded has a listener, so a boot that
-    // subscribes a few frames later still receives it. Without the file nothing is raised.
+    // Without an API address, loading ends at once: HasLoaded() is true on return, and the offline
+    // configuration ("save.bin", or the packaged one for a new build) is raised through
+    // OnGameConfigLoaded on the first frame after it is read on which it has a listener. With an
+    // address, the API is asked during the splash (never blocking a frame); HasLoaded() turns true once
+    // its answer, or the offline copy it fell back to, has been raised the same way.
     void Load(const GameApplicationLoadingConfig& config);
     bool HasLoaded() const { return loaded_; }
     const GameApplicationLoadingConfig& LoadingConfig() const { return loadingConfig_; }
+    // The boot has applied a configuration: this build is remembered ("BUILD_NUMBER"), so the next
+    // start of it reads "save.bin" and a new build takes the packaged copy once.
+    void OnConfigApplied();
 
     // The configuration as JSON text.
     Event<const std::string&> OnGameConfigLoaded;
@@ -125,7 +128,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Routine DeliverConfig(std::string text);
+    engine::Routine LoadConfig();
+    void QueueConfig(std::string text);
+    engine::Routine DeliverConfig();
     void StartRewardedLoad();
     void SyncBanner();
     // The advert template instantiated over every view, or nothing (with a log line) when it cannot be.
@@ -136,6 +141,9 @@ private:
     ServicesSettings settings_;
     GameApplicationLoadingConfig loadingConfig_;
     bool loaded_ = false;
+    bool loading_ = false;  // the API is being asked
+    std::vector<std::string> pendingConfigs_;  // raised once someone listens
+    bool delivering_ = false;
     bool debugMode_ = false;
     bool adsOff_ = false;
     int setupAdsRequests_ = 0;

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/Node.h"
 #include "engine/core/Paths.h"
+#include "engine/core/World.h"
 #include "engine/web/Codec.h"
 #include "services/Logger.h"
 
@@ -69,6 +71,30 @@ bool Utils::DeleteSaveFile(std::string_view fileName) {
         return false;
     }
     return true;
+}
+
+engine::Routine Utils::GetStreamingAssetText(std::string dataPath, TextCallback callback) {
+    std::optional<std::string> text = engine::paths::ReadAssetText(dataPath);
+    if (!text) Logger::Warning("packaged file \"" + dataPath + "\" is missing", kTag);
+    co_await engine::NextFrame{};
+    if (callback) callback(std::move(text));
+}
+
+engine::Routine Utils::GetStreamingAssetBundle(std::string dataPath, TextCallback callback) {
+    std::optional<std::string> bytes;
+    if (auto path = engine::paths::FindAsset(dataPath)) bytes = engine::paths::ReadFile(*path);
+    if (!bytes) Logger::Warning("resource package \"" + dataPath + "\" is missing", kTag);
+    co_await engine::NextFrame{};
+    if (callback) callback(std::move(bytes));
+}
+
+void Utils::RemoveAllChildren(engine::Node* paramParent, bool /*paramInstant*/) {
+    if (!paramParent) return;
+    // Destroying detaches, so walk a copy.
+    const std::vector<engine::Node*> children = paramParent->Children();
+    engine::World* world = engine::World::Current();
+    if (!world) return;
+    for (engine::Node* child : children) world->Destroy(child);
 }
 
 std::string Utils::DecodeBase64(std::string_view base64) {

@@ -6,11 +6,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Routine.h"
 #include "engine/web/WebRequest.h"
+
+namespace engine {
+class Node;
+}
 
 namespace Orvex {
 
@@ -45,6 +51,28 @@ public:
             return std::nullopt;
         }
     }
+
+    // Packaged streaming files, as resumable routines: the callback gets the file's text (nothing when
+    // it is missing, logged) and the routine ends on the next frame. The files are small and read at
+    // once, so a seeded headless run takes the same frames every time.
+    using TextCallback = std::function<void(std::optional<std::string>)>;
+    static engine::Routine GetStreamingAssetText(std::string dataPath, TextCallback callback);
+    // The same file decoded as a record through `T::FromJson(text, source)`; nothing when missing or
+    // not a `T`.
+    template <class T>
+    static engine::Routine GetStreamingAssetData(std::string dataPath, std::function<void(std::optional<T>)> callback) {
+        std::optional<std::string> text;
+        co_await GetStreamingAssetText(dataPath, [&text](std::optional<std::string> t) { text = std::move(t); });
+        std::optional<T> record;
+        if (text) record = T::FromJson(*text, dataPath);
+        if (callback) callback(std::move(record));
+    }
+    // A resource package (a font file, say) as its bytes.
+    static engine::Routine GetStreamingAssetBundle(std::string dataPath, TextCallback callback);
+
+    // Destroys every child of `paramParent`. Destroyed objects read as gone at once either way;
+    // `paramInstant` is kept for callers that ask for it.
+    static void RemoveAllChildren(engine::Node* paramParent, bool paramInstant = false);
 
     // The decoded text; empty (and logged) when `base64` is not Base64.
     static std::string DecodeBase64(std::string_view base64);

@@ -18,8 +18,13 @@
 #include "ui/NewEmojiView.h"
 #include "ui/RateView.h"
 #include "ui/RegisterUiComponents.h"
+#include "ui/SplashScreen.h"
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
+#include "ui/MetaController.h"
+#include "ui/MoneyAnimation.h"
+#include "ui/MoneyUpdate.h"
+#include "ui/InGameMoney.h"
 #include "ui/WinView.h"
 
 void RegisterViewComponents() {
@@ -35,6 +40,12 @@ void RegisterViewComponents() {
     r.Add<RateView>("RateView");
     r.Add<ATTView>("ATTView");
     r.Add<UpdateView>("UpdateView");
+    r.Add<SplashScreen>("SplashScreen");
+    r.Add<MetaController>("MetaController");
+    r.Add<MoneyUpdate>("MoneyUpdate");
+    r.Add<MoneyAnimation>("MoneyAnimation");
+    r.Add<InGameMoney>("InGameMoney");
+    r.Add<TopMoneyController>("TopMoneyController");
     // Kept when already set, so a recorder installed beforehand stays in charge.
     if (!views::openLink) views::openLink = [](const std::string& url) { Orvex::LinkOpener::Open(url); };
 }

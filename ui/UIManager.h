@@ -104,6 +104,8 @@ public:
     // Queued commands and stack sizes, for the debug view.
     size_t QueuedCommands() const { return queueCommands.size(); }
     size_t ViewCount(UILayer layer) const;
+    // The stack of a layer, bottom first (entries may be views destroyed behind the manager's back).
+    const std::vector<engine::Ref<UIView>>& Views(UILayer layer) const { return viewStacks[size_t(ValidLayer(layer) ? layer : UILayer::FOREGROUND)]; }
 
     // Designer values.
     engine::Ref<engine::ui::Image> overlay;

@@ -13,7 +13,6 @@
 
 #include <unistd.h>
 
-#include "boot/AppBootstrap.h"
 #include "boot/GameSession.h"
 #include "boot/ProjectSettings.h"
 #include "boot/RegisterAllComponents.h"

@@ -66,7 +66,7 @@ void BM_GameStep(benchmark::State& state) {
     state.counters["rebuilds"] = benchmark::Counter(board.rebuilds);
     g_gameUs[n] = total / it * 1e6;
 }
-BENCHMARK(BM_GameStep)->Arg(30)->Arg(60)->Arg(120)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_GameStep)->Arg(10)->Arg(20)->Arg(30)->Arg(60)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // The same bodies in a bare Bullet world: the board's static boxes, the blocks with the template's
 // mass, material, drag and frozen tilt, their poses and velocities copied from the game's board.
@@ -171,7 +171,7 @@ void BM_RawBulletStep(benchmark::State& state) {
     state.counters["awake"] = benchmark::Counter(double(awake) / it);
     (void)start;
 }
-BENCHMARK(BM_RawBulletStep)->Arg(30)->Arg(60)->Arg(120)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_RawBulletStep)->Arg(10)->Arg(20)->Arg(30)->Arg(60)->Arg(100)->Arg(150)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // A merge's chain search: the overlap query and the pick of the partner, on every free block in turn.
 void BM_ChainSearch(benchmark::State& state) {
@@ -258,7 +258,7 @@ BENCHMARK(BM_BotGame)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 void PrintSummary() {
     std::printf("\n--- gameplay figures (targets in brackets)\n");
-    for (int n : {30, 60, 120}) {
+    for (int n : {10, 20, 30, 60, 100, 150}) {
         if (!g_gameUs.count(n) || !g_rawUs.count(n)) continue;
         std::printf("step %3d blocks: game %7.1f us, raw Bullet %7.1f us, ratio %.2fx%s\n", n, g_gameUs[n],
                     g_rawUs[n], g_gameUs[n] / g_rawUs[n], n == 60 ? "   [<= 300 us, <= 1.5x]" : "");

@@ -1,12 +1,15 @@
 #include "engine/core/Paths.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-#include <fcntl.h>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -25,11 +28,26 @@ std::vector<std::string>& Roots() {
 }
 }  // namespace
 
-std::string DefaultDataDir(std::string_view app) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return (fs::path(xdg) / app).string();
+std::string HomeDir() {
     const char* home = std::getenv("HOME");
-    return (fs::path(home && *home ? home : ".") / ".local" / "share" / app).string();
+    if (home && *home) return home;
+    // No HOME (a service, `env -i`): the password database knows, not the current folder.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? size_t(size) : 16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    log::Warning("[Paths]", "no HOME and no home folder in the password database; using the current folder");
+    return ".";
+}
+
+std::string DefaultDataDir(std::string_view app) {
+    // A relative XDG_DATA_HOME is invalid and must be ignored (XDG base-directory rules).
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / app).string();
+    return (fs::path(HomeDir()) / ".local" / "share" / app).string();
 }
 
 void SetDataDir(const std::string& dir) {
@@ -63,12 +81,35 @@ std::optional<std::string> FindAsset(std::string_view relativePath) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+    // One buffer of the file's size, filled by read(2): fonts are megabytes, and a stream copy doubles
+    // the work. Files that do not know their size (pipes, /proc) are read on until the end.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    size_t size = st.st_size > 0 ? size_t(st.st_size) : 0;
+    bytes.resize(size > 0 ? size : 4096);
+    size_t off = 0;
+    for (;;) {
+        if (off == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = ::read(fd, bytes.data() + off, bytes.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        off += size_t(n);
+        // A regular file read to its known size is done; this saves the extra read of the end.
+        if (size > 0 && off == size && S_ISREG(st.st_mode)) break;
+    }
+    ::close(fd);
+    bytes.resize(off);
+    return bytes;
 }
 
 std::optional<std::string> ReadAssetText(std::string_view relativePath) {

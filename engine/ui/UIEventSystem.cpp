@@ -93,6 +93,18 @@ void UIEventSystem::RaycastAll(Vec2 p, std::vector<UIRaycastHit>& out) {
     }
 }
 
+Button* UIEventSystem::ButtonAt(Vec2 p) {
+    RaycastAll(p, hits_);
+    if (hits_.empty()) return nullptr;
+    for (Node* n = hits_.front().node; n; n = n->Parent()) {
+        Button* b = n->GetComponent<Button>();
+        TextInput* t = n->GetComponent<TextInput>();
+        if (b && b->Enabled()) return b->Interactable() ? b : nullptr;
+        if (t && t->Enabled()) return nullptr;
+    }
+    return nullptr;
+}
+
 UIEventSystem::Press* UIEventSystem::FindPress(int pointerId) {
     for (auto& p : presses_)
         if (p.pointerId == pointerId) return &p;

@@ -44,6 +44,9 @@ public:
     // Every raycast target under the screen point (pixels, top-left origin), topmost first.
     // `out` is cleared first; nothing is allocated when it has room for the hits.
     void RaycastAll(Vec2 screenPoint, std::vector<UIRaycastHit>& out);
+    // The button a press at the point would go to: the nearest button above the topmost hit, when
+    // it is enabled and interactable; nullptr when the press lands elsewhere.
+    Button* ButtonAt(Vec2 screenPoint);
 
     // For the platform pump: SDL_TEXTINPUT text, and Backspace / Return / Escape key presses, in the
     // order they happened. Delivered to the focused text input in the next frame's Update.

@@ -16,6 +16,10 @@ std::string Base64Encode(std::string_view bytes);
 // a wrong length or misplaced padding gives nothing.
 std::optional<std::string> Base64Decode(std::string_view text);
 
+// Percent-encoding of a URL component (RFC 3986): every byte but letters, digits and "-._~" becomes
+// "%XX", so the text cannot end or change the query it is put into.
+std::string PercentEncode(std::string_view text);
+
 // Incremental MD5 digest.
 class Md5 {
 public:

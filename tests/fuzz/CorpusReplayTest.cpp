@@ -23,7 +23,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 TEST(BoardCorpus, EveryFileReadsWithoutCrashingAndStaysInsideTheLimits) {
-    const fs::path corpus = fs::path(PD_ASSETS_DIR).parent_path() / "fuzz" / "corpus";
+    const fs::path corpus = fs::path(PD_ASSETS_DIR).parent_path() / "fuzz" / "corpus" / "board_reader";
     ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
     bool sawValid = false;
     for (const auto& entry : fs::directory_iterator(corpus)) {

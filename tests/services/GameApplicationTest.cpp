@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "boot/GameConfig.h"
 #include "engine/web/Codec.h"
 #include "services/AdMediation.h"
 #include "services/BuildInfo.h"
@@ -108,34 +109,40 @@ TEST_F(GameApplicationTest, LoadIsImmediateAndCountsAdvertSetUp) {
 }
 
 TEST_F(GameApplicationTest, PackagedConfigurationReachesALateListener) {
-    const std::string config = R"({"cfgId": "packaged", "showAds": false})";
-    WriteAsset("Config/data.bin", config);
+    WriteAsset("Config/data.bin", R"({"cfgId": "packaged", "showAds": false})");
     auto* app = Make<GameApplication>("Services");
     app->Load({});
-    world_->RunFrame(0.02f);
-    world_->RunFrame(0.02f);  // nobody listens yet: kept
+    for (int i = 0; i < 4; ++i) world_->RunFrame(0.02f);  // nobody listens yet: kept
 
     std::vector<std::string> got;
     app->OnGameConfigLoaded.Subscribe([&](const std::string& text) { got.push_back(text); });
     world_->RunFrame(0.02f);
     world_->RunFrame(0.02f);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], config);
+    const auto config = Orvex::GameConfig::FromJson(got[0], "raised");
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->cfgId, "packaged");
+    EXPECT_FALSE(config->showAds);
+    EXPECT_EQ(config->attMinLevel, 5);  // absent keys keep the record's defaults
 }
 
-TEST_F(GameApplicationTest, NoOrBrokenPackagedConfigurationRaisesNothing) {
+TEST_F(GameApplicationTest, NoOrBrokenPackagedConfigurationRaisesTheDefaults) {
     engine::paths::SetAssetRoots({(dir_ / "assets").string()});  // only this test's files
     for (const char* text : {static_cast<const char*>(nullptr), "not { json"}) {
         SCOPED_TRACE(text ? text : "absent");
         world_ = std::make_unique<engine::World>();
         if (text) WriteAsset("Config/data.bin", text);
         auto* app = Make<GameApplication>("Services");
-        int raised = 0;
-        app->OnGameConfigLoaded.Subscribe([&](const std::string&) { ++raised; });
+        std::vector<std::string> got;
+        app->OnGameConfigLoaded.Subscribe([&](const std::string& t) { got.push_back(t); });
+        lines_.clear();
         app->Load({});
-        for (int i = 0; i < 3; ++i) world_->RunFrame(0.02f);
+        for (int i = 0; i < 4; ++i) world_->RunFrame(0.02f);
         EXPECT_TRUE(app->HasLoaded());
-        EXPECT_EQ(raised, 0);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(Orvex::GameConfig::FromJson(got[0], "raised"), Orvex::GameConfig{});
+        EXPECT_EQ(CountLines(engine::log::Level::Error, "[RemoteConfig]"), 1);
+        EXPECT_FALSE(Orvex::Utils::IsSaveFileExist("save.bin"));  // nothing to keep
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "boot/RemoteConfig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
@@ -39,6 +40,7 @@ protected:
             },
             this);
         world_ = std::make_unique<engine::World>();
+        Orvex::SDK::RemoteConfig::Instance().Reset();
     }
     void TearDown() override {
         world_.reset();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include "engine/ui/HandlerTable.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIEventSystem.h"
 #include "game/GameManager.h"
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
@@ -62,6 +65,7 @@ protected:
         Localization::contents = TextTable::LoadPackaged("EN").value_or(TextTable{});
         world = std::make_unique<engine::World>();
         world->Instantiate(world->LoadTemplate("UI/UIManager").get());
+        events = world->CreateNode("EventSystem")->AddComponent<engine::ui::UIEventSystem>();
         ui = UIManager::Instance();
         ASSERT_NE(ui, nullptr);
         world->RunFrame(0.02f);
@@ -104,9 +108,32 @@ protected:
         return world->CreateNode("Services")->AddComponent<Orvex::GameApplication>();
     }
     static std::string Text(const engine::Ref<engine::ui::Label>& l) { return l ? l->Text() : "<none>"; }
-    static bool Invoke(engine::Component* view, const char* handler) {
-        auto* t = view->GetNode()->GetComponent<engine::ui::HandlerTable>();
-        return t && t->Invoke(handler);
+    // Taps the centre of a node's laid-out rectangle `times` times within one frame, as a finger would.
+    void Tap(engine::Node* node, int times = 1) {
+        ASSERT_NE(node, nullptr);
+        events->RaycastAll({0, 0}, hits);  // lays every canvas out afresh
+        auto* rt = node->GetComponent<engine::ui::RectTransform>();
+        ASSERT_NE(rt, nullptr) << node->Name();
+        const auto& r = rt->ScreenRectPx();
+        const engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+        for (int i = 0; i < times; ++i) {
+            world->GetInput().QueuePointerDown(0, centre);
+            world->GetInput().QueuePointerUp(0, centre);
+        }
+        world->RunFrame(0.02f);
+    }
+    void Tap(engine::Component* c, int times = 1) { Tap(c ? c->GetNode() : nullptr, times); }
+    // Taps the view's button bound to `handler`; false when the view has none.
+    bool TapButton(engine::Component* view, const char* handler, int times = 1) {
+        engine::Node* found = nullptr;
+        std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+            if (auto* b = n->GetComponent<engine::ui::Button>(); b && b->OnClickName() == handler && !found) found = n;
+            for (engine::Node* c : n->Children()) walk(c);
+        };
+        walk(view->GetNode());
+        if (!found) return false;
+        Tap(found, times);
+        return true;
     }
 
     std::filesystem::path dir;
@@ -116,6 +143,8 @@ protected:
     std::vector<std::string> warnings;
     std::vector<int> sfx;
     std::vector<std::string> links;
+    engine::ui::UIEventSystem* events = nullptr;
+    std::vector<engine::ui::UIRaycastHit> hits;
 };
 
 // ------------------------------------------------------------------ templates
@@ -137,7 +166,8 @@ TEST_F(ViewsTest, EveryTemplateLoadsCompleteAndBindsOnlyKnownHandlers) {
         v->GetNode()->GetComponentsInChildren(buttons, true);
         EXPECT_FALSE(buttons.empty());
         for (auto* b : buttons) {
-            bool found = false;
+            // A button without a handler only keeps its presses off the board (the mode badges).
+            bool found = b->OnClickName().empty();
             for (engine::Node* n = b->GetNode(); n && !found; n = n->Parent())
                 if (auto* t = n->GetComponent<engine::ui::HandlerTable>()) found = t->HasHandler(b->OnClickName());
             EXPECT_TRUE(found) << b->GetNode()->Name() << " -> " << b->OnClickName();
@@ -226,7 +256,7 @@ TEST_F(ViewsTest, HudPowerButtons) {
         Frames(1);
         EXPECT_EQ(Text(hud->txtBomb), std::to_string(c.count));
         if (c.withLevel) hud->SetLevel(MakeLevel());
-        EXPECT_TRUE(Invoke(hud, c.handler));
+        EXPECT_TRUE(TapButton(hud, c.handler));
         EXPECT_EQ(std::count(sfx.begin(), sfx.end(), UIManager::SFX_UI_ACCEPT), c.click ? 1 : 0);
         EXPECT_EQ(CountEvent(c.event), c.events);
         // The gameplay spends powers, never the HUD.
@@ -265,14 +295,14 @@ TEST_F(ViewsTest, HudNewGameClosesItselfAndClearsTheSavedBoard) {
     Orvex::OfflineData::SetString("OFFLINE_LEVEL_SAVE", "{\"score\":4}");
     HUDView* hud = Push<HUDView>("HUDView");
     ASSERT_NE(hud, nullptr);
-    EXPECT_TRUE(Invoke(hud, "OnReplay"));
+    EXPECT_TRUE(TapButton(hud, "OnReplay"));
     EXPECT_EQ(Orvex::OfflineData::GetString("OFFLINE_LEVEL_SAVE", "unset"), "");
     EXPECT_TRUE(sfx.empty());
     Frames();
     EXPECT_TRUE(ui->IsLayerEmpty(UILayer::FOREGROUND));
     // Leaving home needs a level; without one the button does nothing.
     hud = Push<HUDView>("HUDView");
-    EXPECT_TRUE(Invoke(hud, "ExitLevel"));
+    EXPECT_TRUE(TapButton(hud, "ExitLevel"));
     Frames();
     EXPECT_EQ(ui->ViewCount(UILayer::FOREGROUND), 1u);
 }
@@ -299,7 +329,7 @@ TEST_F(ViewsTest, WinViewClosesOnceAndContinuesOnlyAfterItsShowAnimation) {
     ui->PushView("UI/Views/WinView", UILayer::FOREGROUND, [&](UIView* v) { got = v; });
     auto* win = world->FindObjectOfType<WinView>();
     ASSERT_NE(win, nullptr);
-    win->btnRV->OnClick();  // still showing
+    Tap(win->btnRV.Get());  // still showing
     EXPECT_EQ(CountEvent("GAME_END_CONTINUE"), 0);
     for (int i = 0; i < 100 && !got; ++i) world->RunFrame(0.02f);
     EXPECT_EQ(std::count(sfx.begin(), sfx.end(), WinView::SFX_GAMEOVER), 1);
@@ -308,8 +338,7 @@ TEST_F(ViewsTest, WinViewClosesOnceAndContinuesOnlyAfterItsShowAnimation) {
     EXPECT_FALSE(title.empty());
     EXPECT_EQ(title.rfind("ENDING_PHRASE_", 0), std::string::npos) << title;
 
-    win->OnReplay();
-    win->OnReplay();
+    ASSERT_TRUE(TapButton(win, "OnReplay", 2));
     EXPECT_EQ(CountEvent("GAME_END_NEWGAME"), 2);
     Frames();
     EXPECT_EQ(ui->ViewCount(UILayer::FOREGROUND), 1u);  // the HUD stays
@@ -363,13 +392,13 @@ TEST_F(ViewsTest, OfferDebugModeGrantsExactlyTwo) {
         auto* offer = world->FindObjectOfType<NewEmojiView>();
         ASSERT_NE(offer, nullptr);
         gm->isDebugMode = true;
-        offer->btnRV->OnClick();  // before the show animation ends: ignored
+        Tap(offer->btnRV.Get());  // before the show animation ends: ignored
         EXPECT_EQ(SaveDataClass::GetPowerHeart() + SaveDataClass::GetPowerBomb(), 10);
         for (int i = 0; i < 100 && !got; ++i) world->RunFrame(0.02f);
         offer->SetLevel(level);
         const bool heart = offer->IsHeart();
         EXPECT_EQ(offer->imgGift->Sprite(), heart ? "heart" : "bomb");
-        offer->btnRV->OnClick();
+        Tap(offer->btnRV.Get());
         EXPECT_EQ(SaveDataClass::GetPowerHeart(), heart ? 7 : 5);
         EXPECT_EQ(SaveDataClass::GetPowerBomb(), heart ? 5 : 7);
         EXPECT_EQ(CountEvent(heart ? "RV_POWER_MORE_HEART" : "RV_POWER_MORE_BOMB"), 1);
@@ -388,11 +417,11 @@ TEST_F(ViewsTest, OfferAdvertNotWatchedGrantsNothing) {
     BtnRV* btn = offer->btnRV.Get();
     EXPECT_TRUE(btn->objLoading->ActiveSelf());
     EXPECT_FALSE(btn->objVideo->ActiveSelf());
-    btn->OnClick();  // nothing loaded: ignored
+    Tap(btn);  // nothing loaded: ignored
     EXPECT_EQ(CountEvent("RV_COMPLETE_BTN_REWARED"), 0);
     btn->OnRVUpdate();
     EXPECT_TRUE(btn->objVideo->ActiveSelf());
-    btn->OnClick();  // this platform closes every advert unwatched
+    Tap(btn);  // this platform closes every advert unwatched
     EXPECT_EQ(CountEvent("RV_COMPLETE_BTN_REWARED"), 1);
     EXPECT_EQ(SaveDataClass::GetPowerHeart(), 5);
     EXPECT_EQ(SaveDataClass::GetPowerBomb(), 5);
@@ -409,7 +438,7 @@ TEST_F(ViewsTest, OfferNextClosesOnceAndFreesAiming) {
     NewEmojiView* offer = Push<NewEmojiView>("NewEmojiView");
     ASSERT_NE(offer, nullptr);
     offer->SetLevel(level);
-    ASSERT_TRUE(Invoke(offer, "OnNext"));
+    ASSERT_TRUE(TapButton(offer, "OnNext"));
     offer->OnClose();
     EXPECT_FALSE(level->IsShowingNewEmoji());
     Frames();
@@ -435,7 +464,7 @@ TEST_F(ViewsTest, HomeModes) {
     };
     for (const auto& c : cases) {
         gm->gameMode = c.before;
-        EXPECT_TRUE(Invoke(home, c.handler));
+        EXPECT_TRUE(TapButton(home, c.handler));
         EXPECT_EQ(gm->gameMode, c.after) << c.handler;
     }
 }
@@ -443,13 +472,13 @@ TEST_F(ViewsTest, HomeModes) {
 TEST_F(ViewsTest, RateTwiceOpensTheStoreTwice) {
     RateView* rate = Push<RateView>("RateView", UILayer::OVERLAY);
     ASSERT_NE(rate, nullptr);
-    EXPECT_TRUE(Invoke(rate, "OnRatingButtonPressed"));
-    EXPECT_TRUE(Invoke(rate, "OnRatingButtonPressed"));
+    EXPECT_TRUE(TapButton(rate, "OnRatingButtonPressed"));
+    EXPECT_TRUE(TapButton(rate, "OnRatingButtonPressed"));
     EXPECT_EQ(links, (std::vector<std::string>(2, "market://details?id=com.plumdrop.game")));
     EXPECT_EQ(CountEvent("press_rating"), 2);
     EXPECT_EQ(std::count(sfx.begin(), sfx.end(), UIManager::SFX_UI_ACCEPT), 2);
     EXPECT_EQ(ui->ViewCount(UILayer::OVERLAY), 1u);
-    EXPECT_TRUE(Invoke(rate, "OnClose"));
+    EXPECT_TRUE(TapButton(rate, "OnClose"));
     Frames();
     EXPECT_TRUE(ui->IsLayerEmpty(UILayer::OVERLAY));
 }
@@ -460,7 +489,7 @@ TEST_F(ViewsTest, ConsentRequestsThenRunsTheCallbackAndCloses) {
     ASSERT_NE(att, nullptr);
     int calls = 0;
     att->callback = [&] { ++calls; };
-    EXPECT_TRUE(Invoke(att, "OnTrackingEnable"));
+    EXPECT_TRUE(TapButton(att, "OnTrackingEnable"));
     EXPECT_EQ(calls, 1);
     EXPECT_NE(services->GetAuthorizationTrackingStatus(), Orvex::AuthorizationTrackingStatus::NOT_DETERMINED);
     Frames();
@@ -470,7 +499,7 @@ TEST_F(ViewsTest, ConsentRequestsThenRunsTheCallbackAndCloses) {
 TEST_F(ViewsTest, UpdateButtonOpensTheStore) {
     UpdateView* upd = Push<UpdateView>("UpdateView", UILayer::OVERLAY);
     ASSERT_NE(upd, nullptr);
-    EXPECT_TRUE(Invoke(upd, "OnUpdateButtonPressed"));
+    EXPECT_TRUE(TapButton(upd, "OnUpdateButtonPressed"));
     EXPECT_EQ(links.size(), 1u);
     EXPECT_EQ(CountEvent("press_update_game"), 1);
 }

@@ -1,0 +1,156 @@
+// The game as a player runs it, in-process and headless, driven through the --script input path:
+// taps land on the window's pixels and go through the UI first, exactly as a mouse click would. Views
+// are found and pressed by what the state dump reports ("ui": buttons with their laid-out rectangles).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "boot/GameSession.h"
+#include "boot/RegisterAllComponents.h"
+#include "boot/Script.h"
+#include "boot/StateDump.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/store/KeyValueStore.h"
+#include "gameplay/Level.h"
+#include "services/GameApplication.h"
+#include "services/ads/AdsMode.h"
+
+namespace pdtest {
+
+class PlaySession {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    explicit PlaySession(uint64_t seed = 11, Orvex::AdsMode ads = Orvex::AdsMode::Instant,
+                         const std::string& tag = "play") {
+        static const bool registered = (boot::RegisterAllComponents(), true);
+        (void)registered;
+        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+        dir_ = std::filesystem::temp_directory_path() /
+               ("plumdrop-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(seed));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        boot::OpenDataFolder(dir_.string());
+        Orvex::GameApplication::SetAdsMode(ads);
+        engine::Random::Global().Seed(seed);
+        session_ = std::make_unique<boot::GameSession>();
+    }
+    ~PlaySession() {
+        session_.reset();
+        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
+        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
+
+    engine::World& World() { return session_->World(); }
+    const std::filesystem::path& Dir() const { return dir_; }
+    int FrameNumber() const { return frame_; }
+    // Ends the session (the store's file stays until this object goes).
+    void Close() { session_.reset(); }
+
+    // One frame; `script` lines (without their frame number) are played in it.
+    void Frame(const std::vector<std::string>& script = {}) {
+        ++frame_;
+        if (!script.empty()) {
+            std::string text;
+            for (const auto& line : script) text += std::to_string(frame_) + " " + line + "\n";
+            auto s = boot::Script::Parse(text, "test");
+            if (s) s->Apply(frame_, World().GetInput());
+        }
+        World().RunFrame(kFrame);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // Runs frames until `done` holds; false when it did not within `maxFrames`.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 60 * 30) {
+        for (int f = 0; f < maxFrames; ++f) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+
+    nlohmann::json Ui() { return boot::UiState(World()); }
+    // The dump's entry for a button, or nothing when it is not on screen.
+    std::optional<nlohmann::json> Button(const std::string& view, const std::string& name) {
+        const auto ui = Ui();
+        for (const auto& b : ui["buttons"])
+            if (b["view"] == view && b["name"] == name) return b;
+        return std::nullopt;
+    }
+    bool ViewOpen(const std::string& view) {
+        const auto ui = Ui();
+        for (const auto& [layer, names] : ui["views"].items())
+            for (const auto& n : names)
+                if (n == view) return true;
+        for (const auto& b : ui["buttons"])
+            if (b["view"] == view) return true;
+        return false;
+    }
+    std::string TopView(const std::string& layer) {
+        const auto ui = Ui();
+        const auto& stack = ui["views"][layer];
+        return stack.empty() ? std::string() : stack.back().get<std::string>();
+    }
+    // Taps the centre of a button's laid-out rectangle in the next frame. False (and nothing tapped)
+    // when the button is not on screen or a press there would not reach it.
+    bool Tap(const std::string& view, const std::string& name) {
+        auto b = Button(view, name);
+        if (!b || !(*b)["takesInput"].get<bool>()) return false;
+        const auto& r = (*b)["rect"];
+        TapAt(r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2);
+        return true;
+    }
+    void TapAt(float x, float y) { Frame({"tap " + std::to_string(x) + " " + std::to_string(y)}); }
+    // Waits until the button takes input, then taps it.
+    bool TapWhenReady(const std::string& view, const std::string& name, int maxFrames = 60 * 10) {
+        if (!RunUntil([&] { auto b = Button(view, name); return b && (*b)["takesInput"].get<bool>(); }, maxFrames))
+            return false;
+        return Tap(view, name);
+    }
+
+    // Names of the analytics events written so far.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> names;
+        std::ifstream in(dir_ / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_object()) names.push_back(j.value("event", ""));
+        }
+        return names;
+    }
+    long CountEvent(const std::string& name) const {
+        const auto v = Events();
+        return std::count(v.begin(), v.end(), name);
+    }
+
+    static Plumdrop::Level* Board() { return Plumdrop::Level::FromHost(); }
+    bool WaitForAim(int maxFrames = 60 * 30) {
+        return RunUntil([] { return Board() && Board()->CanLaunch(); }, maxFrames);
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<boot::GameSession> session_;
+    int frame_ = 0;
+};
+
+}  // namespace pdtest
