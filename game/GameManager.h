@@ -112,7 +112,8 @@ public:
     void ResetGame();
     // The bytes of "game.bin" for these records (at most kMaxRecords of them).
     static std::string EncodeSave(const std::vector<EpisodeHash>& records);
-    // Appends the records of `bytes` to `out`; false with `error` set when the bytes end early.
+    // Appends the records of `bytes` to `out`; false with `error` set when the bytes end early, carry
+    // a version this build does not know, go on past the last record or hold a negative level.
     static bool DecodeSave(std::string_view bytes, std::vector<EpisodeHash>& out, std::string& error);
 
     // ---- episodes

@@ -155,6 +155,9 @@ private:
     engine::Node* SpawnEffect(const engine::TemplateRef& tmpl, engine::Vec3 pos);
 
     LevelData GetLevelData(int lvID);
+    // A block this far below the launch point has fallen off the board and can never come back.
+    static constexpr float kLeftBoardDepth = 5.0f;
+    bool HasLeftBoard(engine::Vec3 pos) const;
     void OnSaveCurrentStatus();
     void OnLoadLastStatus();
     void LevelDesignClearAll();

@@ -299,6 +299,8 @@ TEST_F(SoundSystemTest, StoredSettingsAreReadAtStartAndBadTextGivesDefaults) {
         {"null", 0.0f, 0.0f, true, 1},
         {R"({"sfxVolume":"loud","musicVolume":0.75})", -20.0f, 0.0f, true, 0},
         {nullptr, 0.0f, 0.0f, true, 0},
+        {R"({"musicVolume":999,"sfxVolume":-5})", 0.0f, -80.0f, true, 2},
+        {R"({"musicVolume":1e300,"sfxVolume":-1e300,"ambVolume":0.5})", 0.0f, -80.0f, true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(no key)");
@@ -313,6 +315,10 @@ TEST_F(SoundSystemTest, StoredSettingsAreReadAtStartAndBadTextGivesDefaults) {
         EXPECT_NEAR(Level("MusicVolume"), c.musicDb, 1e-4f);
         EXPECT_NEAR(Level("SFXVolume"), c.sfxDb, 1e-4f);
         EXPECT_EQ(Count("[SoundSystem] stored AUDIO_SETTING"), c.logLines);
+        for (float v : {s.setting.musicVolume, s.setting.sfxVolume, s.setting.ambVolume}) {
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LE(v, 1.0f);
+        }
     }
 }
 
