@@ -5,6 +5,7 @@
 #include "engine/core/TimeMarks.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
+#include "engine/scene/ParticleEffect.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/ui/TextInput.h"
@@ -19,6 +20,7 @@ using namespace engine;
 
 GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(window) {
     world_.AddSystem(&physics_);
+    ParticleEffect::SetSimulated(window_ != nullptr);  // nothing draws them headless
     if (marks::Enabled()) {
         watch_ = std::make_unique<StartupWatch>();
         world_.AddSystem(watch_.get());
@@ -88,6 +90,7 @@ void GameSystems::Shutdown() {
     watch_.reset();
     audio::UseAudioDevice(nullptr);
     ui::SetTextEngine(nullptr);
+    ParticleEffect::SetSimulated(true);
 }
 
 }  // namespace boot
