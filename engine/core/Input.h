@@ -41,6 +41,9 @@ public:
 
     // Frame loop: takes the queued events and runs the handlers.
     void Dispatch();
+    // Off: while one pointer is down, presses of any other are ignored, with their drags and release.
+    void SetMultiTouchEnabled(bool enabled) { multiTouch_ = enabled; }
+    bool MultiTouchEnabled() const { return multiTouch_; }
     // Screen size in pixels, for whoever needs to map positions (set by the window).
     Vec2 ScreenSize() const { return screenSize_; }
     void SetScreenSize(Vec2 size) { screenSize_ = size; }
@@ -67,6 +70,7 @@ private:
     int nextHandler_ = 1;
     bool backQueued_ = false;
     bool backKeyDown_ = false;
+    bool multiTouch_ = true;
     Vec2 lastPosition_;
     Vec2 screenSize_{540, 960};
 };
