@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Random.h"
+
 namespace engine {
 class World;
 }
@@ -14,7 +16,9 @@ namespace boot {
 
 class Bot {
 public:
-    explicit Bot(int launches);
+    // The bot draws from its own source, seeded from `seed`, so the game's own draws are the same
+    // whether the bot or a replay of its recorded input plays.
+    explicit Bot(int launches, uint64_t seed = 1);
 
     // Call once before each World::RunFrame.
     void BeforeFrame(engine::World& world);
@@ -32,6 +36,7 @@ private:
     void Observe(engine::World& world);
 
     int target_;
+    engine::Random random_;
     Phase phase_ = Phase::Idle;
     const void* aimedBlock_ = nullptr;  // identity only, never dereferenced
     float pressX_ = 0, dragX_ = 0, pressY_ = 0;

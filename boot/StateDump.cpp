@@ -79,6 +79,7 @@ nlohmann::json UiState(engine::World& world) {
     for (engine::ui::Canvas* c : canvases) Walk(c->GetNode(), c->GetNode()->Name(), events, buttons, labels);
     ui["buttons"] = std::move(buttons);
     ui["labels"] = std::move(labels);
+    ui["screen"] = json::array({screen.x, screen.y});
     return ui;
 }
 
