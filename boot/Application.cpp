@@ -115,7 +115,10 @@ int RunApplication(const AppOptions& o) {
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }
-        if (bot) std::printf("%s\n", bot->Summary().dump().c_str());
+        if (bot) {
+            std::printf("%s\n", bot->Summary().dump().c_str());
+            if (bot->Failed()) exitCode = 3;
+        }
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
     window.reset();
