@@ -1,10 +1,26 @@
 #include <CLI/CLI.hpp>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "boot/Application.h"
 #include "services/BuildInfo.h"
+
+namespace {
+
+// Digits only, and small enough for an int: "abc", "-3" and "1e9" are refused in words a player reads.
+CLI::Validator WholeNumber(const std::string& what) {
+    return CLI::Validator(
+        [what](std::string& v) {
+            bool digits = !v.empty() && v.size() <= 10 && v.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && std::stoll(v) <= INT_MAX) return std::string();
+            return "a whole number of " + what + " is expected";
+        },
+        "N");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     boot::AppOptions o;
@@ -12,7 +28,8 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("plumdrop ") + Orvex::BuildVersion() + " (build " +
                                           Orvex::BuildNumber() + ")");
     app.add_flag("--headless", o.headless, "Run without a window, as fast as possible");
-    app.add_option("--frames", o.frames, "Stop after this many frames (0: run until closed)")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", o.frames, "Stop after this many frames (0: run until closed)")
+        ->check(WholeNumber("frames"));
     app.add_option("--frame-time", o.frameTime, "Fixed simulated seconds per frame, for repeatable runs")
         ->check(CLI::Range(0.0f, 0.25f));
     app.add_option("--seed", o.seed, "Seed of the game's random source");
@@ -22,7 +39,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG (offscreen without a display)");
     app.add_option("--dump-state", o.dumpState, "Write the level's state as JSON at exit");
     app.add_option("--bot", o.bot, "Let the built-in player make this many launches, then quit")
-        ->check(CLI::NonNegativeNumber);
+        ->check(WholeNumber("launches"));
     std::string windowSize;
     app.add_option("--window", windowSize, "Window size as WxH, e.g. 1080x1920 (default 540x960)")
         ->check([](const std::string& v) {

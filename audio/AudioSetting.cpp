@@ -1,18 +1,32 @@
 #include "audio/AudioSetting.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
+
+#include "services/Logger.h"
 
 namespace {
 
-template <class T>
-void Take(const nlohmann::json& j, const char* key, T& out) {
+void TakeBool(const nlohmann::json& j, const char* key, bool& out) {
     auto it = j.find(key);
-    if (it == j.end()) return;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (it->is_boolean()) out = it->get<bool>();
-    } else {
-        if (it->is_number()) out = it->get<T>();
+    if (it != j.end() && it->is_boolean()) out = it->get<bool>();
+}
+
+// A level outside 0..1 (hand-edited, or an older build's) is clamped here, where it is read, and said.
+void TakeVolume(const nlohmann::json& j, const char* key, float& out) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) return;
+    const double v = it->get<double>();
+    if (v >= 0.0 && v <= 1.0) {
+        out = float(v);
+        return;
     }
+    out = v > 1.0 ? 1.0f : 0.0f;
+    char text[128];
+    std::snprintf(text, sizeof text, "stored AUDIO_SETTING %s is %g, outside 0..1; clamped to %g", key, v,
+                  double(out));
+    Orvex::Logger::Warning(text, "[SoundSystem]");
 }
 
 }  // namespace
@@ -33,11 +47,11 @@ std::optional<AudioSetting> AudioSetting::FromJson(std::string_view text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     AudioSetting s;
-    Take(j, "sfxVolume", s.sfxVolume);
-    Take(j, "musicVolume", s.musicVolume);
-    Take(j, "ambVolume", s.ambVolume);
-    Take(j, "musicEnabled", s.musicEnabled);
-    Take(j, "sfxEnabled", s.sfxEnabled);
-    Take(j, "ambEnabled", s.ambEnabled);
+    TakeVolume(j, "sfxVolume", s.sfxVolume);
+    TakeVolume(j, "musicVolume", s.musicVolume);
+    TakeVolume(j, "ambVolume", s.ambVolume);
+    TakeBool(j, "musicEnabled", s.musicEnabled);
+    TakeBool(j, "sfxEnabled", s.sfxEnabled);
+    TakeBool(j, "ambEnabled", s.ambEnabled);
     return s;
 }

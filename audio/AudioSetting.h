@@ -26,7 +26,8 @@ struct AudioSetting {
 
     // Keys in declaration order.
     std::string ToJson() const;
-    // Nothing when the text is not a JSON object; absent or mistyped keys keep their defaults.
+    // Nothing when the text is not a JSON object; absent or mistyped keys keep their defaults; levels
+    // outside 0..1 are clamped, with a log line.
     static std::optional<AudioSetting> FromJson(std::string_view text);
 
     friend bool operator==(const AudioSetting&, const AudioSetting&) = default;

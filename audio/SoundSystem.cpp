@@ -57,11 +57,20 @@ void SoundSystem::LoadClips() {
             }
         }
     }
-    engine::AudioDevice& device = audio::ProcessAudioDevice();
-    clips.clear();
-    clips.reserve(files.size());
+    // Decoded when first played: a start-up needs one or two of them, and every clip costs memory.
+    clipFiles_ = std::move(files);
+    clips.assign(clipFiles_.size(), engine::AudioClip());
+    clipTried_.assign(clipFiles_.size(), false);
+}
+
+const engine::AudioClip& SoundSystem::Clip(int id) {
+    static const engine::AudioClip kNone;
+    if (id < 0 || size_t(id) >= clips.size()) return kNone;
+    const size_t i = size_t(id);
     // A clip that fails to load stays empty (the device logs it once); its identifier plays nothing.
-    for (const auto& f : files) clips.push_back(f.empty() ? engine::AudioClip() : device.LoadClip(f));
+    if (!clipTried_[i] && !clipFiles_[i].empty()) clips[i] = audio::ProcessAudioDevice().LoadClip(clipFiles_[i]);
+    clipTried_[i] = true;
+    return clips[i];
 }
 
 void SoundSystem::Start() {
@@ -102,7 +111,7 @@ AudioPlayer* SoundSystem::Play(SoundType type, int id, bool loop) {
     }
     if (!source) return nullptr;
     source->SetLoop(loop);
-    source->SetClip(clips[size_t(id)]);
+    source->SetClip(Clip(id));
     source->Play();
     return source;
 }

@@ -38,7 +38,7 @@ public:
     std::string clipManifest = "Sounds/clips.json";
     AudioSetting setting;
 
-    // Runtime state.
+    // Runtime state. A clip is decoded on its first play (or Clip call); until then its slot is empty.
     std::vector<engine::AudioClip> clips;
     std::vector<engine::Ref<AudioPlayer>> sfxPool;
     std::vector<engine::Ref<AudioPlayer>> ambPool;
@@ -48,6 +48,9 @@ public:
     static bool IsDestroy() { return isDestroy; }
     // The mixer whose named levels this system writes (the process device's).
     engine::AudioMixer& Mixer();
+
+    // The clip of an identifier, decoded now if it has not been; empty when out of range or unreadable.
+    const engine::AudioClip& Clip(int id);
 
     AudioPlayer* Play(SoundType type, int id, bool loop);
     AudioPlayer* PlaySFX(int id) { return Play(SoundType::SFX, id, false); }
@@ -106,6 +109,8 @@ private:
     void SetLevel(const char* parameter, float value);
     void LoadClips();
 
+    std::vector<std::string> clipFiles_;  // by identifier, "" for none
+    std::vector<bool> clipTried_;
     static inline bool isDestroy = false;
     // Set in Awake when this became the instance (references to it read empty once destroyed).
     bool isInstance_ = false;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -14,12 +15,16 @@
 #include "boot/GameSession.h"
 #include "boot/Script.h"
 #include "boot/RegisterAllComponents.h"
+#include "engine/console/LogBuffer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
+#include "engine/store/KeyValueStore.h"
 #include "services/BuildInfo.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
@@ -43,9 +48,9 @@ void SetUpFolders(const AppOptions& o) {
 }  // namespace
 
 int RunApplication(const AppOptions& o) {
+    InstallQuitSignalHandlers();
+    engine::console::LogBuffer::Shared().CaptureEngineLog();
     SetUpFolders(o);
-    log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
-                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
     Random::Global().Seed(o.seed);
     RegisterAllComponents();
     // A bot cannot watch an advert: it gets them granted at once unless told otherwise.
@@ -64,19 +69,34 @@ int RunApplication(const AppOptions& o) {
     if (!o.headless || wantsPictures) {
         WindowOptions wo;
         wo.offscreen = o.headless;
+        // A run that only makes pictures or plays a script may draw unseen; a player's run needs a screen.
+        wo.offscreenFallback = !o.screenshot.empty() || !o.script.empty() || o.frames > 0;
         if (o.headless) wo.msaaSamples = 0;
         if (o.windowWidth > 0 && o.windowHeight > 0) {
             wo.width = o.windowWidth;
             wo.height = o.windowHeight;
         }
         window = Window::Create(wo);
+        if (!window && Window::LastFailure() == WindowFailure::NoDisplay) {
+            log::WriteQuiet(log::Level::Error, "[App]", "no display found");
+            std::fprintf(stderr, "no display found; run with --headless for a run without a window\n");
+            return 1;
+        }
         if (!window) {
             log::Error("[App]", "no window could be opened; use --headless on a machine without a display");
             return 1;
         }
     }
 
+    log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
+                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
+
     int exitCode = 0;
+    if (window)
+        screen::SetResizer([w = window.get()](int width, int height, bool) {
+            // On the desktop a requested full-screen size becomes a window of that size.
+            return w->SetSize(width, height);
+        });
     {
         GameSession session(window.get());
         World& world = session.World();
@@ -90,6 +110,12 @@ int RunApplication(const AppOptions& o) {
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         for (int frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
+            // A quit signal ends the run the way a closed window does.
+            if (int sig = QuitSignalReceived()) {
+                log::Info("[App]", std::string(sig == SIGINT ? "SIGINT" : "SIGTERM") + ": quitting");
+                world.SetApplicationPaused(true);
+                break;
+            }
             if (window) {
                 PumpResult pump = PumpSdlEvents(world);
                 if (pump.pauseChanged) systems.SetPaused(pump.paused);
@@ -121,7 +147,10 @@ int RunApplication(const AppOptions& o) {
         }
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
+    screen::SetResizer(nullptr);
     window.reset();
+    // Closing the store folds its journal back into the file and logs anything that never reached it.
+    KeyValueStore::SetDefault(nullptr);
     log::Info("[App]", "bye");
     log::CloseFile();
     return exitCode;

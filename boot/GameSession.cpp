@@ -1,6 +1,7 @@
 #include "boot/GameSession.h"
 
 #include "boot/ProjectSettings.h"
+#include "engine/console/LogBuffer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/render/Window.h"
@@ -9,6 +10,8 @@
 namespace boot {
 
 GameSession::GameSession(engine::Window* window, engine::Vec2 screen) {
+    // The tester's console shows every log line of the run.
+    engine::console::LogBuffer::Shared().CaptureEngineLog();
     ApplyProjectSettings(world_);
     systems_ = std::make_unique<GameSystems>(world_, window);
     world_.GetInput().SetScreenSize(window ? engine::Vec2{float(window->Width()), float(window->Height())} : screen);

@@ -65,6 +65,12 @@ void Game::ResumeGame() {
     }
 }
 
+void Game::OnApplicationPause(bool paused) {
+    if (paused == heldByApplication_) return;
+    heldByApplication_ = paused;
+    paused ? PauseGame() : ResumeGame();
+}
+
 void Game::SetGameSpeed(float speed) {
     if (!(speed >= 0)) {
         engine::log::Warning(kTag, "game speed must be 0 or more; 1 used");

@@ -93,6 +93,8 @@ protected:
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+    // The application in the background holds play through the same nesting pause as the views.
+    void OnApplicationPause(bool paused) override;
 
 private:
     bool Dispatching() const;
@@ -112,4 +114,5 @@ private:
     float gameSpeed = 1.0f;
     std::unordered_map<std::string, std::any> levelVariableMap;
     bool hasWon = false;
+    bool heldByApplication_ = false;  // this host holds one pause for the application's background
 };

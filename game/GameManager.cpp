@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <type_traits>
 
 #include "engine/core/Fields.h"
@@ -104,21 +105,34 @@ std::string GameManager::EncodeSave(const std::vector<EpisodeHash>& records) {
 }
 
 bool GameManager::DecodeSave(std::string_view bytes, std::vector<EpisodeHash>& out, std::string& error) {
+    const std::string name(SAVED_FILE_NAME);
     if (bytes.size() < 2) {
-        error = std::string(SAVED_FILE_NAME) + " ends before its version (" + std::to_string(bytes.size()) + " bytes)";
+        error = name + " ends before its version (" + std::to_string(bytes.size()) + " bytes)";
         return false;
     }
-    if (Get<uint16_t>(bytes, 0) == 0) return true;  // version 0: no records
+    const uint16_t version = Get<uint16_t>(bytes, 0);
+    if (version == 0) return true;  // version 0: no records
+    if (version != DATA_VERSION) {
+        error = name + " has version " + std::to_string(version) + ", which this build cannot read";
+        return false;
+    }
     if (bytes.size() < kHeaderSize) {
-        error = std::string(SAVED_FILE_NAME) + " ends before its record count";
+        error = name + " ends before its record count";
         return false;
     }
     const size_t n = Get<uint16_t>(bytes, 2);
+    const size_t expected = kHeaderSize + kRecordSize * n;
+    if (bytes.size() > expected) {
+        error = name + " holds " + std::to_string(bytes.size() - expected) + " bytes after its " + std::to_string(n) +
+                " records";
+        return false;
+    }
+    // Never more than the bytes present can hold, whatever the count says.
+    out.reserve(out.size() + std::min(n, (bytes.size() - kHeaderSize) / kRecordSize));
     for (size_t i = 0; i < n; ++i) {
         const size_t at = kHeaderSize + kRecordSize * i;
         if (bytes.size() < at + kRecordSize) {
-            error = std::string(SAVED_FILE_NAME) + " ends early: " + std::to_string(i) + " of " + std::to_string(n) +
-                    " records read";
+            error = name + " ends early: " + std::to_string(i) + " of " + std::to_string(n) + " records read";
             return false;
         }
         EpisodeHash r;
@@ -127,6 +141,12 @@ bool GameManager::DecodeSave(std::string_view bytes, std::vector<EpisodeHash>& o
         r.levelID = Get<int32_t>(bytes, at + 16);
         r.totalLevel = Get<int32_t>(bytes, at + 20);
         r.isCurrentEpisode = bytes[at + 24] != 0;
+        if (r.levelID < 0 || r.totalLevel < 0) {
+            error = name + " record " + std::to_string(i) + " has level " + std::to_string(r.levelID) + " of " +
+                    std::to_string(r.totalLevel) + "; " + std::to_string(i) + " of " + std::to_string(n) +
+                    " records read";
+            return false;
+        }
         out.push_back(r);
     }
     return true;
@@ -139,8 +159,13 @@ void GameManager::LoadData() {
     bool ok = true;
     std::string error;
     if (std::filesystem::exists(path, ec)) {
-        auto bytes = engine::paths::ReadFile(path);
-        if (!bytes) {
+        const auto size = std::filesystem::file_size(path, ec);
+        std::optional<std::string> bytes;
+        if (!ec && size > kHeaderSize + kRecordSize * kMaxRecords) {
+            ok = false;
+            error = std::string(SAVED_FILE_NAME) + " is " + std::to_string(size) +
+                    " bytes, more than any count of records can fill; not read";
+        } else if (!(bytes = engine::paths::ReadFile(path))) {
             ok = false;
             error = std::string("cannot read ") + SAVED_FILE_NAME;
         } else {

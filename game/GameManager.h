@@ -22,6 +22,9 @@
 namespace Base {
 class Level;
 }
+namespace engine::console {
+class Console;
+}
 
 class GameManager : public engine::SingletonPersistent<GameManager> {
 public:
@@ -91,7 +94,7 @@ public:
 
     // ---- debug state (the console and its commands are built on these)
     bool isDebugMode = false;
-    engine::Ref<engine::Component> terminal;
+    engine::Ref<engine::console::Console> terminal;
     std::string testEpisodeName;
     float debugScreenRatio = -1.0f;
     int originalScreenWidth = 0;
@@ -109,7 +112,8 @@ public:
     void ResetGame();
     // The bytes of "game.bin" for these records (at most kMaxRecords of them).
     static std::string EncodeSave(const std::vector<EpisodeHash>& records);
-    // Appends the records of `bytes` to `out`; false with `error` set when the bytes end early.
+    // Appends the records of `bytes` to `out`; false with `error` set when the bytes end early, carry
+    // a version this build does not know, go on past the last record or hold a negative level.
     static bool DecodeSave(std::string_view bytes, std::vector<EpisodeHash>& out, std::string& error);
 
     // ---- episodes
@@ -166,6 +170,27 @@ public:
     bool IsAtTestEpisode() const { return !testEpisodeName.empty(); }
     int GetEpisodeIndex() const { return isDebugMode && !testEpisodeName.empty() ? -1 : 0; }
     std::string GetLevelName() const { return {}; }
+    // Arms debug mode once per run: adverts off, a "Terminal" console under this object with the
+    // debug commands, and the HUD's debug button.
+    void EnableDebugMode();
+    engine::console::Console* GetTerminal() const;
+    // Both reach the active HUD on the foreground layer; nothing when there is none.
+    void EnableDebugButton();
+    void EnableHUD(bool value);
+
+    // ---- debug commands (arguments as the console parsed them; the console checked their count)
+    void GoToEpisode(const std::vector<std::string>& args);
+    void ForceNextEpisode();
+    void ForcePrevEpisode();
+    void WhoAmI();
+    void SetResolution(const std::vector<std::string>& args);
+    void ResetResolution();
+    void HideHUD() { EnableHUD(false); }
+    void ShowHUD() { EnableHUD(true); }
+    void PrintMoney();
+    void AddMoney(const std::vector<std::string>& args);
+    // The packaged board the episode commands last loaded (0 before any).
+    int DebugBoard() const { return debugBoard_; }
 
     // Scene name from a build-list path: after the last "/", before the last ".".
     static std::string SceneNameFromPath(std::string_view path);
@@ -178,7 +203,11 @@ private:
     void SubscribeAdEvents();
     void UnsubscribeAdEvents();
 
+    void LoadDebugBoard(int board);
+    void ApplyResolution(int width, int height);
+
     engine::Ref<Base::Level> currentGame;
+    int debugBoard_ = 0;
     Orvex::AdMediation::BannerLoadedEvent::Token bannerLoadedToken_ = 0;
     Orvex::AdMediation::BannerFailedEvent::Token bannerFailedToken_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -37,11 +38,17 @@ struct Reader {
     std::string_view source;
     int problems = 0;
 
-    void Wrong(std::string_view field, std::string_view expected) {
+    void Report(std::string_view field, std::string_view what) {
         if (problems++ < 8)
-            Orvex::Logger::Warning(std::string(source) + ": \"" + std::string(field) + "\" is not " +
-                                       std::string(expected) + "; default kept",
-                                   kTag);
+            Orvex::Logger::Warning(std::string(source) + ": \"" + std::string(field) + "\" " + std::string(what), kTag);
+    }
+    void Wrong(std::string_view field, std::string_view expected) {
+        Report(field, "is not " + std::string(expected) + "; default kept");
+    }
+    void OutOfRange(std::string_view field, double value, double lo, double hi) {
+        char text[96];
+        std::snprintf(text, sizeof text, "is %g, outside [%g, %g]; clamped", value, lo, hi);
+        Report(field, text);
     }
 
     void Int(const nlohmann::json& obj, const char* key, int& out, int lo, int hi) {
@@ -50,7 +57,7 @@ struct Reader {
         if (!it->is_number()) return Wrong(key, "a number");
         double d = it->get<double>();
         if (!std::isfinite(d)) return Wrong(key, "a finite number");
-        if (d < lo || d > hi) Wrong(key, "in range (clamped)");
+        if (d < lo || d > hi) OutOfRange(key, d, lo, hi);
         out = int(std::clamp(d, double(lo), double(hi)));
     }
 
@@ -60,7 +67,7 @@ struct Reader {
         if (!it->is_number()) return Wrong(key, "a number");
         double d = it->get<double>();
         if (!std::isfinite(d)) return Wrong(key, "a finite number");
-        if (std::abs(d) > limit) Wrong(key, "in range (clamped)");
+        if (std::abs(d) > limit) OutOfRange(key, d, -limit, limit);
         out = float(std::clamp(d, double(-limit), double(limit)));
     }
 

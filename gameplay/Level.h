@@ -84,6 +84,8 @@ public:
     void OnGoingToLose();
     void OnContinuePlay();
     void OnRestartGame();
+    // The same restart onto packaged board `lid` instead of a random one (the tester's console).
+    void OnRestartGameWithBoard(int lid);
     void OnClearData();
     bool isWaitingATT() const;
 
@@ -117,14 +119,21 @@ public:
     // {"score":..,"maxLevel":..,"state":"AIM","isWin":false,"activeBlock":i,"blocks":[{"value":..,
     // "state":"FREE","center":[x,y,z]},...]} with activeBlock the index in blocks or -1.
     std::string DumpState() const;
+    // Saves the board when nothing on it moves: a block is being aimed (it is left out), every other
+    // block rests, no merge is under way and the board is not being restored. True when it saved.
+    bool SaveIfQuiet();
 
 protected:
     void Awake() override;
+    // Going to the background (or closing) keeps the board as it stands when that is safe.
+    void OnApplicationPause(bool paused) override;
     void ProcessPointerDown(const Base::PointerEventData& e) override;
     void ProcessPointerUp(const Base::PointerEventData& e) override;
     void ProcessDrag(const Base::PointerEventData& e) override;
 
 private:
+    // Removes every block and the saved board before a new board is loaded.
+    void ClearForRestart();
     friend struct LevelTestPeer;
 
     Block* SpawnBlock(int value);
@@ -146,6 +155,9 @@ private:
     engine::Node* SpawnEffect(const engine::TemplateRef& tmpl, engine::Vec3 pos);
 
     LevelData GetLevelData(int lvID);
+    // A block this far below the launch point has fallen off the board and can never come back.
+    static constexpr float kLeftBoardDepth = 5.0f;
+    bool HasLeftBoard(engine::Vec3 pos) const;
     void OnSaveCurrentStatus();
     void OnLoadLastStatus();
     void LevelDesignClearAll();

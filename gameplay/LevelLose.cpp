@@ -58,6 +58,18 @@ void Level::OnContinuePlay() {
 }
 
 void Level::OnRestartGame() {
+    ClearForRestart();
+    OnLoadLastStatus();
+}
+
+void Level::OnRestartGameWithBoard(int lid) {
+    ClearForRestart();
+    blockList.clear();
+    if (restore_ && !restore_->done) StopRoutine(restore_);
+    restore_ = StartRoutine(LoadLevelDataOffline(lid));
+}
+
+void Level::ClearForRestart() {
     auto& time = GetWorld().GetTime();
     time.timeScale = 0;
     while (!blockList.empty()) {
@@ -76,7 +88,6 @@ void Level::OnRestartGame() {
     OnClearData();
     isWin = false;
     time.timeScale = 1;
-    OnLoadLastStatus();
 }
 
 void Level::OnCheckPermission() {

@@ -50,14 +50,41 @@ LevelData Level::GetLevelData(int lvID) {
         for (Block* b : found) blockList.push_back(engine::Ref<Block>(b));
     }
     loaded.listsBlocks.reserve(blockList.size());
-    for (const auto& ref : blockList)
-        if (const Block* b = ref.Get(); b && b->GetValue() >= 0) loaded.listsBlocks.push_back(b->GetBlockData());
+    const Block* aimed = state == State::AIM ? activeBlock.Get() : nullptr;  // it is spawned anew on load
+    for (const auto& ref : blockList) {
+        const Block* b = ref.Get();
+        if (!b || b == aimed || b->GetValue() < 0) continue;
+        BlockData record = b->GetBlockData();
+        if (!HasLeftBoard(record.pos)) loaded.listsBlocks.push_back(record);
+    }
     return loaded;
+}
+
+bool Level::HasLeftBoard(engine::Vec3 pos) const {
+    const float launchY = blockStartPoint ? blockStartPoint->Position().y : 0.0f;
+    return !(pos.y >= launchY - kLeftBoardDepth);  // NaN counts as gone
 }
 
 void Level::OnSaveCurrentStatus() {
     if (isWin) return;  // quitting at the end view restores the board as it was before the loss
     SetOfflineLevelData(board::ToJson(GetLevelData(0)));
+}
+
+bool Level::SaveIfQuiet() {
+    if (isWin || state != State::AIM || !IsRunning()) return false;
+    if (restore_ && !restore_->done) return false;
+    const Block* aimed = activeBlock.Get();
+    for (const auto& ref : blockList) {
+        const Block* b = ref.Get();
+        if (!b || b == aimed) continue;
+        if (b->GetState() != Block::State::FREE || !b->IsStay()) return false;
+    }
+    OnSaveCurrentStatus();
+    return true;
+}
+
+void Level::OnApplicationPause(bool paused) {
+    if (paused && SaveIfQuiet()) Orvex::Logger::Info("board saved on pause", kTag);
 }
 
 void Level::OnLoadLastStatus() {
@@ -104,8 +131,17 @@ engine::Routine Level::LoadLevelDataOffline(int lid) {
 
     maxLevel = 0;
     if (blockTemplate) {
-        for (const BlockData& record : loaded->listsBlocks)
+        int fallen = 0;
+        for (const BlockData& record : loaded->listsBlocks) {
+            // Saves of older builds may hold blocks that had already fallen off the board.
+            if (HasLeftBoard(record.pos)) {
+                ++fallen;
+                continue;
+            }
             if (MakeBoardBlock(record, true)) maxLevel = std::max(maxLevel, record.level);
+        }
+        if (fallen > 0)
+            Orvex::Logger::Warning(source + ": " + std::to_string(fallen) + " block(s) below the board left out", kTag);
     } else if (!loaded->listsBlocks.empty()) {
         Orvex::Logger::Error("no block template; the board's blocks are not restored", kTag);
     }

@@ -14,6 +14,7 @@
 #include "engine/ui/UIResources.h"
 #include "framework/Level.h"
 #include "game/Game.h"
+#include "game/DebugView.h"
 #include "game/GameManager.h"
 #include "gameplay/Level.h"
 #include "services/Logger.h"
@@ -108,6 +109,7 @@ void HUDView::Fields(engine::FieldVisitor& v) {
     v.Field("detalSmallID", detalSmallID);
     v.Field("txtBomb", txtBomb);
     v.Field("txtHeart", txtHeart);
+    v.Field("btnDebug", btnDebug);
 }
 
 void HUDView::Awake() {
@@ -130,6 +132,12 @@ void HUDView::Awake() {
     h.RegisterHandler("ExitLevel", [this] { ExitLevel(); });
     h.RegisterHandler("OnBomb", [this] { OnBomb(); });
     h.RegisterHandler("OnCombine", [this] { OnCombine(); });
+    h.RegisterHandler("OnDebug", [this] { OnDebug(); });
+    // A HUD of a later level shows the debug button at once when debug mode is already armed.
+    if (btnDebug) {
+        GameManager* gm = GameManager::Instance();
+        btnDebug->SetActive(gm && gm->IsDebugMode());
+    }
 
     SetGroupActive(objProgress, false);
     SetGroupActive(objLevel, false);
@@ -148,6 +156,36 @@ void HUDView::Update() {
 }
 
 void HUDView::SetLevel(Plumdrop::Level* l) { level = l; }
+
+void HUDView::ShowDebugButton() {
+    if (btnDebug) btnDebug->SetActive(true);
+}
+
+void HUDView::EnableHUD(bool isShow) {
+    if (isShow == hudVisible_) return;
+    hudVisible_ = isShow;
+    if (!isShow) {
+        hiddenByDebug_.clear();
+        for (engine::Node* child : GetNode()->Children())
+            if (child != btnDebug.Get() && child->ActiveSelf()) {
+                hiddenByDebug_.emplace_back(child);
+                child->SetActive(false);
+            }
+        return;
+    }
+    for (const auto& ref : hiddenByDebug_)
+        if (engine::Node* n = ref.Get()) n->SetActive(true);
+    hiddenByDebug_.clear();
+}
+
+void HUDView::OnDebug() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    engine::Ref<HUDView> self(this);
+    ui->PushView(DebugView::kPath, UILayer::FOREGROUND, [self](UIView* v) {
+        if (auto* dv = dynamic_cast<DebugView*>(v)) dv->Init(self.Get());
+    });
+}
 void HUDView::SetLevelBase(Base::Level* l) { level = l; }
 
 void HUDView::ShowLevels() {

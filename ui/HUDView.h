@@ -70,10 +70,15 @@ public:
     void OnCheckProgressBar(int maxID) override;
     void OnDisableTutorial() override;
     void OnForceUpdateProgress(int maxLv);
-    // Debug hooks that have nothing to do here.
-    void ShowDebugButton() {}
-    void EnableHUD(bool) {}
-    void ToggleVisibility() {}
+    // ---- debug mode
+    // Shows the button that opens the debug view.
+    void ShowDebugButton();
+    // Hides or shows everything of the HUD but the debug button; what was hidden before stays so.
+    void EnableHUD(bool isShow);
+    void ToggleVisibility() { EnableHUD(!hudVisible_); }
+    bool IsHudVisible() const { return hudVisible_; }
+    // The debug button: the debug view, told which HUD it belongs to.
+    void OnDebug();
 
     // ---- buttons
     void OnSetting();
@@ -101,6 +106,7 @@ public:
     engine::Ref<engine::ui::Image> imgNewEmoji;
     int detalSmallID = 2;
     engine::Ref<engine::ui::Label> txtBomb, txtHeart;
+    engine::Ref<engine::Node> btnDebug;
 
 protected:
     void Awake() override;
@@ -114,6 +120,8 @@ private:
     void UsePower(bool bomb);
 
     engine::Ref<Base::Level> level;
+    bool hudVisible_ = true;
+    std::vector<engine::Ref<engine::Node>> hiddenByDebug_;
     int currentLevel = 1;
     int smallerID = 0;
     int _score = 0;

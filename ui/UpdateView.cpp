@@ -2,6 +2,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/ui/HandlerTable.h"
+#include "services/CrossPromo.h"
 #include "services/TrackingManager.h"
 #include "ui/RegisterViewComponents.h"
 #include "ui/UIManager.h"
@@ -19,8 +20,8 @@ void UpdateView::Awake() {
 }
 
 void UpdateView::OnLoaded() {
-    // Native adverts would be allowed only while OVERLAY is empty; nothing to refresh without a
-    // cross-promotion component in the services.
+    UIManager* ui = UIManager::Instance();
+    Orvex::CrossPromo::UpdateButton(crossPromoButton.Get(), ui && ui->IsLayerEmpty(UILayer::OVERLAY));
 }
 
 void UpdateView::OnUpdateButtonPressed() {

@@ -16,7 +16,7 @@ public:
     void OnLoaded() override;
     void OnUpdateButtonPressed();
 
-    // Cross-promotion button; the services have no cross-promotion component to refresh it yet.
+    // Cross-promotion button, refreshed (here: hidden) by the services when the view loads.
     engine::Ref<engine::Node> crossPromoButton;
 
 protected:

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +22,31 @@ namespace {
 constexpr const char* kTag = "[Audio]";
 // SDL_mixer keeps one global output, so a second device object must stay silent.
 bool gDeviceOpen = false;
+
+// ALSA prints its own errors on stderr (nine lines on a machine without a sound card). They go to the
+// log file instead; the player reads one line from Open. SDL loads libasound itself, so this reaches it
+// through the same loaded library, and a system without ALSA is simply left alone.
+extern "C" void AlsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string where = std::string(file ? file : "?") + ":" + std::to_string(line) + " " + (function ? function : "");
+    log::WriteQuiet(log::Level::Info, kTag,
+                    "ALSA " + where + ": " + text + (err ? std::string(" (") + std::to_string(err) + ")" : ""));
+}
+
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept for the process's life
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&AlsaToLog);
+}
 // ~2.9 ms at 44.1 kHz: the close then waits at most ~9 ms.
 constexpr int kDummyChunkSamples = 128;
 }  // namespace
@@ -70,11 +99,15 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
     if (const char* env = std::getenv("PLUMDROP_AUDIO_DRIVER"); env && *env) driver = env;
     const char* wanted = driver.empty() ? nullptr : driver.c_str();
 
+    if (driver != "dummy") QuietAlsa();
     bool ok = InitDriver(wanted) && TryOpen(options);
+    bool fellBack = false;
     if (!ok && driver != "dummy") {
-        log::Warning(kTag, std::string("cannot open the audio device (") + SDL_GetError() +
-                               "); using the dummy driver");
+        log::WriteQuiet(log::Level::Info, kTag,
+                        std::string("cannot open the audio device (") + SDL_GetError() + "); using the dummy driver");
+        log::Warning(kTag, "no audio device; sound off");
         ok = InitDriver("dummy") && TryOpen(options);
+        fellBack = true;
     }
     if (!ok) {
         log::Error(kTag, std::string("no audio device at all (") + SDL_GetError() + "); sound is off");
@@ -110,8 +143,12 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
         s->voice_ = TakeVoice(s);
         ApplyVolume(*s);
     }
-    log::Info(kTag, "opened '" + driver_ + "' at " + std::to_string(freq) + " Hz, " +
-                        std::to_string(channels) + " channels");
+    const std::string opened =
+        "opened '" + driver_ + "' at " + std::to_string(freq) + " Hz, " + std::to_string(channels) + " channels";
+    if (fellBack)
+        log::WriteQuiet(log::Level::Info, kTag, opened);  // the player has been told: sound off
+    else
+        log::Info(kTag, opened);
     return true;
 }
 
@@ -163,9 +200,90 @@ AudioClip AudioDevice::LoadClipFile(const std::string& filePath) {
     return LoadResolved(filePath, filePath);
 }
 
+namespace {
+
+// A WAV file (the game's own clips are), converted through an audio stream in pieces straight into a
+// buffer of the final size. SDL_mixer's own path converts the whole file at once in a buffer up to 16
+// times its size (21 MB for a 1.3 MB music file) and keeps all of it. Nothing when the file is not WAV.
+Mix_Chunk* LoadWavStreamed(const std::string& filePath, int frequency, Uint16 format, int channels) {
+    if (frequency <= 0 || channels <= 0) return nullptr;
+    SDL_RWops* rw = SDL_RWFromFile(filePath.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_AudioSpec spec{};
+    Uint8* wav = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &wav, &len)) return nullptr;
+    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, format, Uint8(channels), frequency);
+    const int inFrame = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const int outFrame = int(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+    Uint8* out = nullptr;
+    size_t used = 0, capacity = 0;
+    bool ok = stream && inFrame > 0 && outFrame > 0;
+    if (ok) {
+        // The expected size and a little more for the resampler's tail; grown if ever short.
+        const double frames = double(len / Uint32(inFrame)) * double(frequency) / double(spec.freq);
+        capacity = size_t(frames + 1024) * size_t(outFrame);
+        out = static_cast<Uint8*>(SDL_malloc(capacity));
+        ok = out != nullptr;
+    }
+    constexpr Uint32 kPiece = 64 * 1024;
+    for (Uint32 off = 0; ok && off <= len; off += kPiece) {
+        if (off < len) {
+            ok = SDL_AudioStreamPut(stream, wav + off, int(std::min(kPiece, len - off) / Uint32(inFrame) * Uint32(inFrame))) == 0;
+        } else {
+            ok = SDL_AudioStreamFlush(stream) == 0;
+        }
+        while (ok && SDL_AudioStreamAvailable(stream) > 0) {
+            const size_t avail = size_t(SDL_AudioStreamAvailable(stream));
+            if (used + avail > capacity) {
+                capacity = std::max(capacity * 2, used + avail);
+                auto* grown = static_cast<Uint8*>(SDL_realloc(out, capacity));
+                if (!grown) {
+                    ok = false;
+                    break;
+                }
+                out = grown;
+            }
+            const int got = SDL_AudioStreamGet(stream, out + used, int(avail));
+            if (got <= 0) break;
+            used += size_t(got);
+        }
+        if (off == len) break;
+    }
+    if (stream) SDL_FreeAudioStream(stream);
+    SDL_FreeWAV(wav);
+    used -= used % size_t(std::max(outFrame, 1));
+    if (!ok || used == 0) {
+        SDL_free(out);
+        return nullptr;
+    }
+    if (auto* fitted = static_cast<Uint8*>(SDL_realloc(out, used))) out = fitted;
+    // Owned as SDL_mixer's own chunks are: Mix_FreeChunk frees the samples and the chunk with SDL_free.
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (!chunk) {
+        SDL_free(out);
+        return nullptr;
+    }
+    chunk->allocated = 1;
+    chunk->abuf = out;
+    chunk->alen = Uint32(used);
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
+}
+
+}  // namespace
+
 AudioClip AudioDevice::LoadResolved(const std::string& key, const std::string& filePath) {
-    Mix_Chunk* chunk = nullptr;
-    if (SDL_RWops* rw = SDL_RWFromFile(filePath.c_str(), "rb")) chunk = Mix_LoadWAV_RW(rw, 1);
+    int outFreq = 0, outChannels = 0;
+    Uint16 outFormat = 0;
+    Mix_QuerySpec(&outFreq, &outFormat, &outChannels);
+    Mix_Chunk* chunk = LoadWavStreamed(filePath, outFreq, outFormat, outChannels);
+    if (!chunk) {
+        if (SDL_RWops* rw = SDL_RWFromFile(filePath.c_str(), "rb")) chunk = Mix_LoadWAV_RW(rw, 1);
+        // SDL_mixer keeps its whole conversion buffer: give back what the samples do not use.
+        if (chunk && chunk->allocated && chunk->abuf && chunk->alen > 0)
+            if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen)) chunk->abuf = static_cast<Uint8*>(fitted);
+    }
     if (!chunk) {
         log::Warning(kTag, "cannot load clip " + key + ": " + SDL_GetError());
         clips_.emplace(key, nullptr);

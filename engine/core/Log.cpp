@@ -35,7 +35,8 @@ const char* LevelName(Level level) {
     return "?";
 }
 
-void Write(Level level, std::string_view tag, std::string_view message) {
+namespace {
+void Emit(Level level, std::string_view tag, std::string_view message, bool console) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     const char* name = LevelName(level);
@@ -50,13 +51,18 @@ void Write(Level level, std::string_view tag, std::string_view message) {
             std::fprintf(f, "%s %.*s %.*s\n", name, int(tag.size()), tag.data(), int(message.size()),
                          message.data());
     };
-    if (int(level) >= int(s.consoleLevel) || level == Level::Important) emit(stderr);
+    if (console && (int(level) >= int(s.consoleLevel) || level == Level::Important)) emit(stderr);
     if (s.file) {
         emit(s.file);
         std::fflush(s.file);
     }
     for (const auto& e : s.sinks) e.sink(e.user, level, tag, message);
 }
+}  // namespace
+
+void Write(Level level, std::string_view tag, std::string_view message) { Emit(level, tag, message, true); }
+
+void WriteQuiet(Level level, std::string_view tag, std::string_view message) { Emit(level, tag, message, false); }
 
 bool OpenFile(const std::string& path) {
     State& s = S();

@@ -16,6 +16,9 @@ inline void Warning(std::string_view tag, std::string_view msg) { Write(Level::W
 inline void Error(std::string_view tag, std::string_view msg) { Write(Level::Error, tag, msg); }
 inline void Important(std::string_view tag, std::string_view msg) { Write(Level::Important, tag, msg); }
 
+// The file and the observers only, not standard error: details a player need not read.
+void WriteQuiet(Level level, std::string_view tag, std::string_view message);
+
 // Also append every line to this file (created if missing). Returns false when it cannot be opened.
 bool OpenFile(const std::string& path);
 void CloseFile();

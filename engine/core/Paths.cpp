@@ -1,6 +1,7 @@
 #include "engine/core/Paths.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -26,11 +28,26 @@ std::vector<std::string>& Roots() {
 }
 }  // namespace
 
-std::string DefaultDataDir(std::string_view app) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return (fs::path(xdg) / app).string();
+std::string HomeDir() {
     const char* home = std::getenv("HOME");
-    return (fs::path(home && *home ? home : ".") / ".local" / "share" / app).string();
+    if (home && *home) return home;
+    // No HOME (a service, `env -i`): the password database knows, not the current folder.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? size_t(size) : 16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    log::Warning("[Paths]", "no HOME and no home folder in the password database; using the current folder");
+    return ".";
+}
+
+std::string DefaultDataDir(std::string_view app) {
+    // A relative XDG_DATA_HOME is invalid and must be ignored (XDG base-directory rules).
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / app).string();
+    return (fs::path(HomeDir()) / ".local" / "share" / app).string();
 }
 
 void SetDataDir(const std::string& dir) {

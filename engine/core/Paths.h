@@ -11,8 +11,10 @@ namespace engine::paths {
 // The player's data folder (store, save file, logs). Created on set; default is the XDG data home.
 void SetDataDir(const std::string& dir);
 const std::string& DataDir();
-// "$XDG_DATA_HOME/<app>" or "~/.local/share/<app>".
+// "$XDG_DATA_HOME/<app>" when that is an absolute path, else "~/.local/share/<app>".
 std::string DefaultDataDir(std::string_view app);
+// $HOME, or the user's home folder from the password database when HOME is unset or empty.
+std::string HomeDir();
 std::string InDataDir(std::string_view fileName);
 
 // Asset roots are searched in order; the first one holding a file wins.

@@ -7,14 +7,12 @@
 namespace engine {
 
 namespace {
-bool gPaused = false;
 TextHooks gText;
 
 void SetPaused(World& world, bool paused, PumpResult& r) {
-    if (gPaused == paused) return;
-    gPaused = paused;
+    if (world.IsApplicationPaused() == paused) return;
     r.pauseChanged = true;
-    world.SendApplicationPause(paused);
+    world.SetApplicationPaused(paused);
 }
 
 Vec2 TouchToPixels(const SDL_TouchFingerEvent& t) {
@@ -87,7 +85,7 @@ PumpResult PumpSdlEvents(World& world) {
             default: break;
         }
     }
-    r.paused = gPaused;
+    r.paused = world.IsApplicationPaused();
     return r;
 }
 

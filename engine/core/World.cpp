@@ -572,7 +572,7 @@ void World::RunFixedSteps() {
 }
 
 void World::RunFrame(float realDelta) {
-    if (realDelta < 0) realDelta = 0;
+    if (realDelta < 0 || applicationPaused_) realDelta = 0;
     if (realDelta > 0.25f) realDelta = 0.25f;  // a stall must not turn into a burst of steps
     time_.unscaledDeltaTime = realDelta;
     time_.deltaTime = realDelta * time_.timeScale;
@@ -600,6 +600,12 @@ void World::SendApplicationPause(bool paused) {
         if (c->destroyed_ || !c->awake_ || !c->IsActiveAndEnabled()) continue;
         c->OnApplicationPause(paused);
     }
+}
+
+void World::SetApplicationPaused(bool paused) {
+    if (applicationPaused_ == paused) return;
+    applicationPaused_ = paused;
+    SendApplicationPause(paused);
 }
 
 void World::FlushDestroyed() {

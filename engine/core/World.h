@@ -116,6 +116,11 @@ public:
     void RunFrame(float realDelta);
     // Application focus lost or regained (the desktop's nearest thing to a phone's background).
     void SendApplicationPause(bool paused);
+    // The application goes to the background or comes back: components hear OnApplicationPause and,
+    // while paused, frames pass no time at all (scaled or real), so no physics step or timer runs.
+    // Nothing happens when the state does not change.
+    void SetApplicationPaused(bool paused);
+    bool IsApplicationPaused() const { return applicationPaused_; }
 
     // ---- routines (used by Component)
     RoutineHandle StartRoutine(Component* owner, Routine routine);
@@ -170,6 +175,7 @@ private:
     Time time_;
     Input input_;
     double fixedAccumulator_ = 0;
+    bool applicationPaused_ = false;
     uint64_t nextOrder_ = 1;
 
     std::vector<std::unique_ptr<Scene>> scenes_;

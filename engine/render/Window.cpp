@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/TimeMarks.h"
@@ -11,6 +12,12 @@
 namespace engine {
 
 namespace {
+WindowFailure gLastFailure = WindowFailure::None;
+
+bool IsScreenless(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -34,11 +41,36 @@ void SetGlAttributes(int samples) {
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
-    bool offscreen = options.offscreen || !HasDisplay();
+    gLastFailure = WindowFailure::Other;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool driverNamed = asked && *asked;
+    bool offscreen = options.offscreen;
+    if (!offscreen && !driverNamed && !HasDisplay()) {
+        if (!options.offscreenFallback) {
+            gLastFailure = WindowFailure::NoDisplay;
+            return nullptr;
+        }
+        offscreen = true;
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         // Without a display SDL would try Wayland and X first and fail noisily.
         if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", options.offscreen ? 1 : 0);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // Only X named: trying Wayland first would print libwayland's complaints for nothing.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!offscreen && !driverNamed && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // A display that is named but out of reach: SDL fails, or settles quietly for a driver with no screen.
+        if (!offscreen && !driverNamed && (!up || IsScreenless(SDL_GetCurrentVideoDriver()))) {
+            if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (!options.offscreenFallback) {
+                gLastFailure = WindowFailure::NoDisplay;
+                return nullptr;
+            }
+            offscreen = true;
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (!up) {
             log::Error("[Render]", std::string("cannot start SDL video: ") + SDL_GetError());
             return nullptr;
         }
@@ -78,16 +110,28 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     out->window_ = win;
     out->context_ = ctx;
     out->offscreen_ = offscreen;
+    gLastFailure = WindowFailure::None;
     log::Info("[Render]", std::string("GL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                             reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", driver " +
                             (driver ? driver : "?"));
     return out;
 }
 
+WindowFailure Window::LastFailure() { return gLastFailure; }
+
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::SetSize(int width, int height) {
+    if (!window_ || width < 1 || height < 1) return false;
+    SDL_SetWindowSize(window_, width, height);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // A window manager may clamp the size to the desktop; the window keeps what it got.
+    return w > 0 && h > 0;
 }
 
 int Window::Width() const {

@@ -19,12 +19,18 @@ struct WindowOptions {
     // Hidden window on the offscreen driver: for tests, screenshots and tools.
     bool offscreen = false;
     int msaaSamples = 4;  // 0 turns multisampling off; dropped silently when the driver refuses it
+    // With no display to open, draw on the offscreen driver instead of failing.
+    bool offscreenFallback = false;
 };
+
+enum class WindowFailure { None, NoDisplay, Other };
 
 class Window {
 public:
     // Nothing (and one log line) when SDL video or the GL context cannot be had.
     static std::unique_ptr<Window> Create(const WindowOptions& options = {});
+    // Why the last Create gave nothing. NoDisplay is not logged: the caller knows what to tell the player.
+    static WindowFailure LastFailure();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -35,6 +41,9 @@ public:
     // Size of the framebuffer in pixels; larger than Width/Height on high-DPI screens.
     int DrawableWidth() const;
     int DrawableHeight() const;
+
+    // Resizes the window (it stays windowed); false when SDL refuses.
+    bool SetSize(int width, int height);
 
     // Makes this window's context current (it is after Create).
     void MakeCurrent();

@@ -121,7 +121,14 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
     return store;
 }
 
-KeyValueStore::~KeyValueStore() { CloseDb(); }
+KeyValueStore::~KeyValueStore() {
+    if (db_ && diskBehind_) {
+        std::string keys;
+        for (const auto& k : unsaved_) keys += (keys.empty() ? "" : ", ") + k;
+        log::Error(kTag, "store " + path_ + " closed with changes that never reached the disk, lost: " + keys);
+    }
+    CloseDb();
+}
 
 void KeyValueStore::CloseDb() {
     sqlite3_finalize(upsert_);
@@ -223,6 +230,10 @@ bool KeyValueStore::OpenFile(const std::string& path) {
             " WITHOUT ROWID;";
         rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
+        // Keep the journal small: left to SQLite's default it grows to 4 MB between checkpoints, which
+        // alone fills a small disk. Every 32 pages (128 KB) it is folded back and cut down to that size.
+        sqlite3_exec(db_, "PRAGMA wal_autocheckpoint = 32; PRAGMA journal_size_limit = 131072;", nullptr, nullptr,
+                     nullptr);
         bool wal = false;
         {
             // journal_mode answers with the mode in force; a folder that refuses the WAL files stays behind.
@@ -244,7 +255,15 @@ bool KeyValueStore::OpenFile(const std::string& path) {
         return Attempt::Ok;
     };
 
-    Attempt a = attempt();
+    // An empty file is no store: opening it would silently start afresh, so keep it aside as damaged.
+    std::error_code sizeEc;
+    Attempt a;
+    if (fs::is_regular_file(path, sizeEc) && fs::file_size(path, sizeEc) == 0 && !sizeEc) {
+        why = "empty file";
+        a = Attempt::Damaged;
+    } else {
+        a = attempt();
+    }
     if (a == Attempt::Damaged) {
         CloseDb();
         values_.clear();
@@ -353,7 +372,8 @@ void KeyValueStore::Set(std::string_view key, Value value) {
         it = values_.emplace(std::string(key), std::move(value)).first;
     }
     if (!db_) return;
-    AfterWrite(diskBehind_ ? WriteEverything() : WriteValue(key, it->second), "write");
+    const Value& stored = it->second;
+    Write([&] { return diskBehind_ ? WriteEverything() : WriteValue(key, stored); }, "write", key);
 }
 
 void KeyValueStore::Delete(std::string_view key) {
@@ -361,26 +381,46 @@ void KeyValueStore::Delete(std::string_view key) {
     if (it == values_.end()) return;
     values_.erase(it);
     if (!db_) return;
-    AfterWrite(diskBehind_ ? WriteEverything() : WriteDelete(key), "delete");
+    Write([&] { return diskBehind_ ? WriteEverything() : WriteDelete(key); }, "delete", key);
 }
 
 void KeyValueStore::DeleteAll() {
     values_.clear();
     if (!db_) return;
-    AfterWrite(diskBehind_ ? WriteEverything() : WriteDeleteAll(), "delete all");
+    Write([&] { return diskBehind_ ? WriteEverything() : WriteDeleteAll(); }, "delete all", "every key");
 }
 
-void KeyValueStore::AfterWrite(bool ok, const char* what) {
+// A full disk is often the journal's own doing: on a small filesystem the WAL grows between checkpoints
+// until it fills the disk. Fold it back into the database, which frees its space, and try once more.
+void KeyValueStore::Write(const std::function<bool()>& op, const char* what, std::string_view key) {
+    bool ok = op();
+    if (!ok && Primary(lastCode_) == SQLITE_FULL) {
+        lastError_.clear();
+        const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            log::Info(kTag, "store " + path_ + " was full; journal checkpointed, " + what + " of " + std::string(key) +
+                                " tried again");
+            ok = op();
+        }
+    }
+    AfterWrite(ok, what, key);
+}
+
+void KeyValueStore::AfterWrite(bool ok, const char* what, std::string_view key) {
+    lastCode_ = SQLITE_OK;
     if (ok) {
         if (diskBehind_) log::Info(kTag, "store " + path_ + " is written again");
         diskBehind_ = false;
         loggedWriteFailure_ = false;
+        unsaved_.clear();
+        lastError_.clear();
         return;
     }
     diskBehind_ = true;
+    unsaved_.insert(std::string(key));
     if (!loggedWriteFailure_) {
         loggedWriteFailure_ = true;
-        log::Error(kTag, std::string("cannot ") + what + " in store " + path_ + " (" +
+        log::Error(kTag, std::string("cannot ") + what + " " + std::string(key) + " in store " + path_ + " (" +
                              (lastError_.empty() ? Message(db_) : lastError_) +
                              "); values are kept in memory until it can be written");
     }
@@ -392,13 +432,15 @@ bool BindKey(sqlite3_stmt* st, std::string_view key) {
     return sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_STATIC) == SQLITE_OK;
 }
 
-bool Run(sqlite3_stmt* st) {
+}  // namespace
+
+bool KeyValueStore::Run(sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) lastCode_ = sqlite3_extended_errcode(db_);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     return rc == SQLITE_DONE;
 }
-}  // namespace
 
 bool KeyValueStore::WriteValue(std::string_view key, const Value& value) {
     if (!BindKey(upsert_, key)) return false;
@@ -428,10 +470,15 @@ bool KeyValueStore::WriteDeleteAll() { return Run(eraseAll_); }
 // After a failed write the file no longer matches memory: replace its contents in one transaction.
 bool KeyValueStore::WriteEverything() {
     lastError_.clear();
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    lastCode_ = SQLITE_OK;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        lastCode_ = sqlite3_extended_errcode(db_);
+        return false;
+    }
     bool ok = WriteDeleteAll();
     for (auto it = values_.begin(); ok && it != values_.end(); ++it) ok = WriteValue(it->first, it->second);
     if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (!lastCode_) lastCode_ = sqlite3_extended_errcode(db_);
     lastError_ = Message(db_);  // before the rollback replaces it
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,7 +82,10 @@ private:
     bool WriteDelete(std::string_view key);
     bool WriteDeleteAll();
     bool WriteEverything();
-    void AfterWrite(bool ok, const char* what);
+    bool Run(sqlite3_stmt* st);
+    // Runs a write of `key`; on a full disk checkpoints the journal and tries once more.
+    void Write(const std::function<bool()>& op, const char* what, std::string_view key);
+    void AfterWrite(bool ok, const char* what, std::string_view key);
 
     Map values_;
     std::string path_;
@@ -92,6 +96,9 @@ private:
     // Some change since the last failure never reached the file; the next good write rewrites it all.
     bool diskBehind_ = false;
     bool loggedWriteFailure_ = false;
+    // Keys whose latest change is only in memory, named if the store closes before they are written.
+    std::set<std::string> unsaved_;
+    int lastCode_ = 0;  // SQLite's code for the last failed step
     std::string lastError_;
 };
 

@@ -130,6 +130,20 @@ TEST_F(SoundSystemTest, MergeBlockPlaysCubeSoundsOnlyForOneToEight) {
     }
 }
 
+TEST_F(SoundSystemTest, ClipsAreDecodedWhenFirstPlayed) {
+    SoundSystem& s = Host();
+    ASSERT_EQ(int(s.clips.size()), kClipCount);
+    // Only the scene's music source has its clip; no effect has been asked for yet.
+    for (int id : {0, 2, 10, 32}) EXPECT_TRUE(s.clips[size_t(id)].IsEmpty()) << id;
+    AudioPlayer* p = s.PlaySFX(ExSoundIDs::SFX_CHEER);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsPlaying());
+    EXPECT_EQ(p->Clip().Path(), ClipPath(10));
+    EXPECT_EQ(s.clips[10], s.Clip(10));  // decoded once, the same clip from then on
+    EXPECT_TRUE(s.clips[2].IsEmpty());
+    p->Stop();
+}
+
 TEST_F(SoundSystemTest, IdentifiersOutsideTheClipsPlayNothingAndTakeNoSource) {
     SoundSystem& s = Host();
     ASSERT_EQ(int(s.clips.size()), kClipCount);
@@ -256,7 +270,7 @@ TEST_F(SoundSystemTest, SceneMusicSourceLoopsTheBackgroundMusicAndPlayBgmReplace
     EXPECT_TRUE(s.MusicPlayer->Loop());
     EXPECT_EQ(s.PlayBGM(ExSoundIDs::SFX_CHEER), s.MusicPlayer.Get());
     EXPECT_EQ(s.MusicPlayer->Clip().Path(), ClipPath(10));
-    EXPECT_EQ(s.PlayBGM(s.clips[1]), s.MusicPlayer.Get());
+    EXPECT_EQ(s.PlayBGM(s.Clip(1)), s.MusicPlayer.Get());
     EXPECT_EQ(s.MusicPlayer->Clip().Path(), ClipPath(1));
 }
 
@@ -285,6 +299,8 @@ TEST_F(SoundSystemTest, StoredSettingsAreReadAtStartAndBadTextGivesDefaults) {
         {"null", 0.0f, 0.0f, true, 1},
         {R"({"sfxVolume":"loud","musicVolume":0.75})", -20.0f, 0.0f, true, 0},
         {nullptr, 0.0f, 0.0f, true, 0},
+        {R"({"musicVolume":999,"sfxVolume":-5})", 0.0f, -80.0f, true, 2},
+        {R"({"musicVolume":1e300,"sfxVolume":-1e300,"ambVolume":0.5})", 0.0f, -80.0f, true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(no key)");
@@ -299,6 +315,10 @@ TEST_F(SoundSystemTest, StoredSettingsAreReadAtStartAndBadTextGivesDefaults) {
         EXPECT_NEAR(Level("MusicVolume"), c.musicDb, 1e-4f);
         EXPECT_NEAR(Level("SFXVolume"), c.sfxDb, 1e-4f);
         EXPECT_EQ(Count("[SoundSystem] stored AUDIO_SETTING"), c.logLines);
+        for (float v : {s.setting.musicVolume, s.setting.sfxVolume, s.setting.ambVolume}) {
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LE(v, 1.0f);
+        }
     }
 }
 

@@ -57,6 +57,15 @@ TEST_F(GameManagerTest, LoadReadsWhatTheFileHolds) {
     Bytes halfRecord{1, 0, 1, 0};
     AppendRecord(halfRecord, 1, 2, 3, 4, 1);
     halfRecord.resize(4 + 24);
+    Bytes trailing = oneCurrent;
+    trailing.push_back(0);
+    Bytes version9 = oneCurrent;
+    version9[0] = 9;
+    Bytes minLevel{1, 0, 2, 0};
+    AppendRecord(minLevel, 1, 2, 3, 4, 0);
+    AppendRecord(minLevel, 5, 6, std::numeric_limits<int32_t>::min(), 4, 1);
+    Bytes negativeTotal{1, 0, 1, 0};
+    AppendRecord(negativeTotal, 1, 2, 3, -1, 0);
     Bytes lastCurrentWins{1, 0, 2, 0};
     AppendRecord(lastCurrentWins, 1, 2, 11, 20, 1);
     AppendRecord(lastCurrentWins, 3, 4, 12, 20, 1);
@@ -72,6 +81,12 @@ TEST_F(GameManagerTest, LoadReadsWhatTheFileHolds) {
         {"one byte", {1}, 0, true, 7, 9},
         {"empty file", {}, 0, true, 7, 9},
         {"version without count", {1, 0, 1}, 0, true, 7, 9},
+        {"version 9", version9, 0, true, 7, 9},
+        {"version 0xFFFF", {0xFF, 0xFF, 0, 0}, 0, true, 7, 9},
+        {"a byte after the last record", trailing, 0, true, 7, 9},
+        {"header with bytes after it", {1, 0, 0, 0, 0}, 0, true, 7, 9},
+        {"current level INT_MIN", minLevel, 1, true, 7, 9},
+        {"negative level count", negativeTotal, 0, true, 7, 9},
     };
     auto* gm = MakeManager();
     for (const Case& c : cases) {
@@ -86,6 +101,20 @@ TEST_F(GameManagerTest, LoadReadsWhatTheFileHolds) {
         EXPECT_EQ(gm->currentEpisode, c.episode);
         EXPECT_EQ(gm->currentLevel, c.level);
     }
+}
+
+// Megabytes of noise, even behind a valid header, are refused at once and decode into nothing.
+TEST_F(GameManagerTest, LargeRandomFileIsRefusedUnread) {
+    Bytes noise(3 * 1024 * 1024);
+    uint32_t x = 12345;
+    for (auto& b : noise) b = static_cast<unsigned char>((x = x * 1664525u + 1013904223u) >> 24);
+    noise[0] = 1;
+    noise[1] = 0;
+    WriteSave(noise);
+    auto* gm = MakeManager();
+    gm->LoadData();
+    EXPECT_TRUE(gm->savedEpisodeHashes.empty());
+    EXPECT_EQ(ErrorsTagged(kTag), 1);
 }
 
 TEST_F(GameManagerTest, TruncatedFileKeepsTheRecordsReadSoFar) {
@@ -125,7 +154,7 @@ TEST_F(GameManagerTest, OneRecordIsTwentyNineBytes) {
 TEST_F(GameManagerTest, SaveAndLoadRoundTripExtremeValues) {
     constexpr uint64_t kMax64 = std::numeric_limits<uint64_t>::max();
     const std::vector<EpisodeHash> records{
-        {kMax64, 0x8000000000000001ull, std::numeric_limits<int32_t>::min(), -1, false},
+        {kMax64, 0x8000000000000001ull, 0, 0, false},
         {0, kMax64, std::numeric_limits<int32_t>::max(), 0, true},
         {0x0123456789abcdefull, 0xfedcba9876543210ull, 42, 100, false},
     };

@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BoardJson, OutOfRangeValuesAreClamped) {
+    LogCapture log;
     auto d = board::FromJson(
         "{\"listsBlocks\":[{\"level\":1e9,\"pos\":{\"x\":1e30,\"y\":\"2\",\"z\":-1e30},"
         "\"velocity\":{\"x\":5e6}},{\"level\":-4}]}",
@@ -93,6 +94,15 @@ TEST(BoardJson, OutOfRangeValuesAreClamped) {
     EXPECT_EQ(d->listsBlocks[0].pos, (engine::Vec3{board::kMaxCoordinate, 0, -board::kMaxCoordinate}));
     EXPECT_EQ(d->listsBlocks[0].velocity.x, board::kMaxSpeed);
     EXPECT_EQ(d->listsBlocks[1].level, 0);
+    // Each line says the one thing that happened to its value.
+    ASSERT_FALSE(log.lines.empty());
+    for (const auto& line : log.lines) {
+        const bool clamped = line.find("clamped") != std::string::npos;
+        const bool kept = line.find("default kept") != std::string::npos;
+        EXPECT_NE(clamped, kept) << line;
+    }
+    EXPECT_TRUE(log.Has("\"level\" is 1e+09, outside [0, 60]; clamped"));
+    EXPECT_TRUE(log.Has("\"y\" is not a number; default kept"));
 }
 
 TEST(BoardJson, ThousandsOfBlocksAreCut) {
@@ -210,6 +220,33 @@ TEST_F(PersistenceTest, HandPlacedBlocksAreSavedAndAdopted) {
     ASSERT_EQ(saved->listsBlocks.size(), 1u);
     EXPECT_EQ(saved->listsBlocks[0].level, 2);
     EXPECT_EQ(level->blockList.size(), 1u);
+}
+
+// A block that fell off the board is neither saved nor, from an older save, brought back.
+TEST_F(PersistenceTest, BlocksBelowTheBoardAreLeftOut) {
+    Begin();
+    Put(2, {0, 0.5f, 3});
+    Put(3, {1, -50, 9});
+    Put(1, {-1, 0.2f, 5});
+    Plumdrop::LevelTestPeer::Save(*level);
+    auto saved = board::FromJson(level->OfflineLevelData(), "test");
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->listsBlocks.size(), 2u);
+    EXPECT_EQ(saved->listsBlocks[0].level, 2);
+    EXPECT_EQ(saved->listsBlocks[1].level, 1);
+
+    world.Destroy(level->GetNode());
+    world.Destroy(container);
+    Frames(1);
+    MakeLevel();
+    LogCapture log;
+    Begin("{\"score\":9,\"listsBlocks\":[{\"level\":4,\"pos\":{\"x\":0,\"y\":-6892,\"z\":4}},"
+          "{\"level\":2,\"pos\":{\"x\":0,\"y\":0.5,\"z\":4}}]}");
+    ASSERT_TRUE(RestoreUntil(1));
+    Frames(2);
+    EXPECT_EQ(level->blockList.size(), 1u);
+    EXPECT_EQ(level->GetMaxLevel(), 2);
+    EXPECT_TRUE(log.Has("1 block(s) below the board left out"));
 }
 
 TEST_F(PersistenceTest, HudArrivingAfterTheRestoreShowsTheRestoredScore) {

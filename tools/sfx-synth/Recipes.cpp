@@ -106,17 +106,18 @@ Buffer CollectItem(int low, int high) {
     return Finish(std::move(b), -4.0f, 0.15f, 0.4);
 }
 
+// The splash waits for this to end, so it stays short: a rising arpeggio and one bright chord.
 Buffer Brand() {
-    Buffer b = MakeBuffer(2.0, kRate);
+    Buffer b = MakeBuffer(1.2, kRate);
     const std::array<int, 4> up{C5, E5, G5, C6};
-    for (size_t i = 0; i < up.size(); ++i) Chime(b, 0.09 * double(i), NoteHz(up[i]), 0.5, 0.3f);
+    for (size_t i = 0; i < up.size(); ++i) Chime(b, 0.08 * double(i), NoteHz(up[i]), 0.45, 0.3f);
     for (int n : {C6, C6 + 4, C6 + 7}) {
-        Tone pad{.frequency = NoteHz(n), .duration = 1.4, .amplitude = 0.1f, .wave = Wave::Triangle,
-                 .envelope = {0.05, 0.6, 0.6}, .vibratoHz = 5.0, .vibratoCents = 6.0};
-        AddTone(b, 0.36, pad);
-        Chime(b, 0.36, NoteHz(n), 1.2, 0.12f);
+        Tone pad{.frequency = NoteHz(n), .duration = 0.8, .amplitude = 0.1f, .wave = Wave::Triangle,
+                 .envelope = {0.04, 0.35, 0.4}, .vibratoHz = 5.0, .vibratoCents = 6.0};
+        AddTone(b, 0.32, pad);
+        Chime(b, 0.32, NoteHz(n), 0.8, 0.12f);
     }
-    return Finish(std::move(b), -3.0f, 0.3f, 1.0);
+    return Finish(std::move(b), -3.0f, 0.3f, 0.3);
 }
 
 Buffer LevelCompleted() {

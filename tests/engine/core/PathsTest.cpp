@@ -1,12 +1,14 @@
-#include <gtest/gtest.h>
+#include "engine/core/Paths.h"
 
+#include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-
-#include "engine/core/Paths.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -33,3 +35,59 @@ TEST(Paths, ReadFileGivesEveryByteOrNothing) {
     EXPECT_NE(status->find("Pid:"), std::string::npos);
     fs::remove_all(dir);
 }
+
+namespace {
+
+// Sets an environment variable for the scope and puts the old value back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string PasswordHome() {
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
+TEST(DefaultDataDir, FollowsTheBaseDirectoryRules) {
+    const std::string pwHome = PasswordHome();
+    ASSERT_FALSE(pwHome.empty());
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/p", "/data/xdg/plumdrop"},
+        {nullptr, "/home/p", "/home/p/.local/share/plumdrop"},
+        {"", "/home/p", "/home/p/.local/share/plumdrop"},
+        {"relative/share", "/home/p", "/home/p/.local/share/plumdrop"},  // relative: ignored
+        {"./share", "/home/p", "/home/p/.local/share/plumdrop"},
+        {nullptr, nullptr, pwHome + "/.local/share/plumdrop"},  // no HOME: the password database
+        {"rel", "", pwHome + "/.local/share/plumdrop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
+        EnvVar xdg("XDG_DATA_HOME", c.xdg);
+        EnvVar home("HOME", c.home);
+        EXPECT_EQ(engine::paths::DefaultDataDir("plumdrop"), c.expected);
+    }
+}
+
+}  // namespace

@@ -1,12 +1,16 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -159,6 +163,7 @@ TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshStoreUsed) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"garbage", std::string(4096, 'x')},
         {"half a header", std::string("SQLite format 3\0", 16) + std::string(100, '\x7f')},
+        {"empty file", ""},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -305,6 +310,146 @@ TEST(KeyValueStoreDefault, IsAnInMemoryStoreUntilOneIsSet) {
     EXPECT_EQ(&KeyValueStore::Default(), raw);
     EXPECT_FALSE(KeyValueStore::Default().Has("x"));
     KeyValueStore::SetDefault(nullptr);
+}
+
+// Runs `body` in a child process on a private 256 KB filesystem mounted at `dir`; the mount goes with
+// the child. Needs root or unprivileged user namespaces; skips when neither is there.
+void OnTinyDisk(const fs::path& dir, const std::function<void(const fs::path&)>& body) {
+    const fs::path disk = dir / "tiny";
+    fs::create_directories(disk);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        bool mounted = false;
+        for (int flags : {CLONE_NEWNS, CLONE_NEWUSER | CLONE_NEWNS}) {
+            if (::unshare(flags) != 0) continue;
+            if (flags & CLONE_NEWUSER) {
+                std::ofstream("/proc/self/setgroups") << "deny";
+                std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+                std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+            }
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+            if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") == 0) {
+                mounted = true;
+                break;
+            }
+        }
+        if (!mounted) ::_exit(77);
+        body(disk);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the tiny-disk run died";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a small filesystem here (no root, no user namespaces)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the failures above, from the tiny-disk run";
+}
+
+// Fills the filesystem holding `dir` to the last byte.
+void FillDisk(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    const std::string chunk(4096, 'f');
+    while (out.write(chunk.data(), std::streamsize(chunk.size())) && out.flush()) {}
+    out.close();
+    std::ofstream tail(file, std::ios::binary | std::ios::app);
+    while (tail.put('f') && tail.flush()) {}
+}
+
+// On a small disk the journal alone fills it long before SQLite's own checkpoint (4 MB): every best
+// score and board must still reach the file.
+TEST_F(KeyValueStoreTest, TinyDiskKeepsEveryWrite) {
+    OnTinyDisk(dir_, [](const fs::path& disk) {
+        const std::string path = (disk / "store.db").string();
+        LogCapture log;
+        std::string board;
+        {
+            auto s = KeyValueStore::Open(path);
+            ASSERT_TRUE(s->IsPersistent());
+            for (int i = 1; i <= 400; ++i) {
+                board = "{\"levelID\":0,\"score\":" + std::to_string(i) + ",\"listsBlocks\":[" +
+                        std::string(6000 + i % 7 * 100, 'b') + "]}";
+                s->SetString("OFFLINE_LEVEL_SAVE", board);
+                s->SetInt("BESTSCORE", i);
+                ASSERT_TRUE(s->IsPersistent()) << "write " << i << " stayed in memory";
+            }
+        }
+        EXPECT_EQ(log.Errors(), 0);
+        auto again = KeyValueStore::Open(path);
+        EXPECT_EQ(again->GetInt("BESTSCORE", 0), 400);
+        EXPECT_EQ(again->GetString("OFFLINE_LEVEL_SAVE", ""), board);
+    });
+}
+
+// A journal that could not be folded back while another reader held it, then a full disk: the write
+// that fails checkpoints the journal, which frees its space, and goes through on the second try.
+TEST_F(KeyValueStoreTest, WriteOnAFullDiskCheckpointsTheJournalAndRetries) {
+    OnTinyDisk(dir_, [](const fs::path& disk) {
+        const std::string path = (disk / "store.db").string();
+        auto s = KeyValueStore::Open(path);
+        auto board = [](int i) { return std::string(6000, char('a' + i % 26)); };
+        s->SetString("OFFLINE_LEVEL_SAVE", board(0));
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &reader), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "PRAGMA wal_checkpoint(TRUNCATE); BEGIN; SELECT count(*) FROM kv;", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        for (int i = 1; i <= 12; ++i) s->SetString("OFFLINE_LEVEL_SAVE", board(i));
+        ASSERT_TRUE(s->IsPersistent());
+        ASSERT_GT(fs::file_size(path + "-wal"), 64u * 1024u);
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        FillDisk(disk / "filler");
+
+        LogCapture log;
+        s->SetInt("BESTSCORE", 512);
+        s->SetString("OFFLINE_LEVEL_SAVE", board(13));
+        EXPECT_TRUE(s->IsPersistent());
+        EXPECT_EQ(log.Errors(), 0);
+        bool checkpointed = false;
+        for (const auto& l : log.lines) checkpointed = checkpointed || l.message.find("checkpointed") != std::string::npos;
+        EXPECT_TRUE(checkpointed);
+        s.reset();
+        auto again = KeyValueStore::Open(path);
+        EXPECT_EQ(again->GetInt("BESTSCORE", 0), 512);
+        EXPECT_EQ(again->GetString("OFFLINE_LEVEL_SAVE", ""), board(13));
+    });
+}
+
+// A disk that is full of other files: the store says which value it could not keep, catches up when
+// space comes back, and names what is lost if it closes first.
+TEST_F(KeyValueStoreTest, FullDiskNamesWhatCouldNotBeKept) {
+    OnTinyDisk(dir_, [](const fs::path& disk) {
+        const std::string path = (disk / "store.db").string();
+        auto s = KeyValueStore::Open(path);
+        s->SetInt("BESTSCORE", 10);
+        FillDisk(disk / "filler");
+        {
+            LogCapture log;
+            s->SetString("OFFLINE_LEVEL_SAVE", std::string(20000, 'b'));
+            s->SetInt("BESTSCORE", 20);
+            EXPECT_FALSE(s->IsPersistent());
+            ASSERT_EQ(log.Errors(), 1);
+            for (const auto& l : log.lines) {
+                if (l.level != engine::log::Level::Error) continue;
+                EXPECT_NE(l.message.find("OFFLINE_LEVEL_SAVE"), std::string::npos) << l.message;
+            }
+        }
+        fs::remove(disk / "filler");
+        s->SetInt("SAVE_BOMB_NUMBER", 4);
+        EXPECT_TRUE(s->IsPersistent());
+        EXPECT_EQ(KeyValueStore::Open(path)->GetInt("BESTSCORE", 0), 20);
+
+        FillDisk(disk / "filler");
+        LogCapture log;
+        s->SetInt("BESTSCORE", 30);
+        s.reset();
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_NE(log.lines.back().message.find("lost: BESTSCORE"), std::string::npos) << log.lines.back().message;
+        fs::remove(disk / "filler");
+        EXPECT_EQ(KeyValueStore::Open(path)->GetInt("BESTSCORE", 0), 20);
+    });
 }
 
 }  // namespace

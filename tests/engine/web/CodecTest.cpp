@@ -44,3 +44,14 @@ TEST(Md5, KnownDigestsAndIncrementalUse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PercentEncode, OnlyUnreservedCharactersStay) {
+    EXPECT_EQ(engine::PercentEncode("AZaz09-._~"), "AZaz09-._~");
+    EXPECT_EQ(engine::PercentEncode("https://x.test/a?b=1&c=2#d"), "https%3A%2F%2Fx.test%2Fa%3Fb%3D1%26c%3D2%23d");
+    EXPECT_EQ(engine::PercentEncode(std::string("\x00 \xff", 3)), "%00%20%FF");
+    EXPECT_EQ(engine::PercentEncode(""), "");
+}
+
+}  // namespace
