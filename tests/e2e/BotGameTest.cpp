@@ -137,7 +137,20 @@ TEST_F(BotGame, OffersAndLossesAreAnsweredByTaps) {
     Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Instant);
     boot::GameSession s;
     boot::Bot bot(200);
+    // Two losses at least: from the 50th and the 120th launch on, blocks go out slowly until one
+    // stops at the line.
+    float speed = 0;
     for (int f = 0; f < 60 * 60 * 10 && !bot.Done(); ++f) {
+        if (auto* level = Plumdrop::Level::FromHost()) {
+            const bool slow = (bot.Launches() >= 50 && bot.Losses() == 0) || (bot.Launches() >= 120 && bot.Losses() == 1);
+            if (slow && speed == 0) {
+                speed = level->launchSpeed;
+                level->launchSpeed = 1.0f;
+            } else if (!slow && speed != 0) {
+                level->launchSpeed = speed;
+                speed = 0;
+            }
+        }
         bot.BeforeFrame(s.World());
         s.World().RunFrame(kFrame);
     }
@@ -145,7 +158,7 @@ TEST_F(BotGame, OffersAndLossesAreAnsweredByTaps) {
     EXPECT_TRUE(bot.Done()) << summary.dump();
     EXPECT_FALSE(bot.Failed()) << summary.dump();
     EXPECT_EQ(summary["launches"], 200) << summary.dump();
-    EXPECT_GT(summary["losses"].get<int>(), 0) << summary.dump();
+    EXPECT_GE(summary["losses"].get<int>(), 2) << summary.dump();
     EXPECT_EQ(bot.Taps().value("WinView", 0), summary["losses"].get<int>()) << summary.dump();
     EXPECT_GT(bot.Taps().value("NewEmojiView", 0), 0) << summary.dump();
     Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
