@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     app.add_option("--dump-state", o.dumpState, "Write the level's state as JSON at exit");
     app.add_option("--bot", o.bot, "Let the built-in player make this many launches, then quit")
         ->check(WholeNumber("launches"));
+    app.add_option("--record", o.record, "Write the seed, frame time and every input event to this file");
+    app.add_option("--replay", o.replay, "Play back a recording made with --record (in a fresh data folder "
+                                         "unless --data-dir is given)")
+        ->check(CLI::ExistingFile);
     std::string windowSize;
     app.add_option("--window", windowSize, "Window size as WxH, e.g. 1080x1920 (default 540x960)")
         ->check([](const std::string& v) {

@@ -6,11 +6,14 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <memory>
 #include <thread>
 
 #include "boot/Bot.h"
+#include "boot/Recorder.h"
 #include "boot/StateDump.h"
 #include "boot/GameSession.h"
 #include "boot/Script.h"
@@ -45,11 +48,46 @@ void SetUpFolders(const AppOptions& o) {
         paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
 }
 
+// A replay runs with the recording's seed, frame time and screen, and by default in a fresh data
+// folder of its own, so it starts where the recording started and never touches the player's data.
+std::optional<Script> LoadReplay(AppOptions& o, std::string& scratchDir) {
+    std::optional<Script> script = Script::Load(o.replay);
+    if (!script) return std::nullopt;
+    const ScriptHeader& h = script->Header();
+    if (h.seed) o.seed = *h.seed;
+    if (h.frameTime) o.frameTime = *h.frameTime;
+    if (h.ads) o.ads = *h.ads;
+    if (h.screen && o.windowWidth <= 0) {
+        o.windowWidth = int(h.screen->x);
+        o.windowHeight = int(h.screen->y);
+    }
+    if (o.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plumdrop-replay-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            log::Error("[App]", "cannot make a data folder for the replay in " + pattern);
+            return std::nullopt;
+        }
+        o.dataDir = scratchDir = pattern;
+    }
+    return script;
+}
+
 }  // namespace
 
-int RunApplication(const AppOptions& o) {
+int RunApplication(const AppOptions& given) {
+    AppOptions o = given;
+    if (!o.replay.empty() && (!o.script.empty() || o.bot > 0)) {
+        std::fprintf(stderr, "--replay plays a recording on its own: leave out --script and --bot\n");
+        return 2;
+    }
     InstallQuitSignalHandlers();
     engine::console::LogBuffer::Shared().CaptureEngineLog();
+    std::string scratchDir;  // the replay's own data folder, removed at the end
+    std::optional<Script> script;
+    if (!o.replay.empty() && !(script = LoadReplay(o, scratchDir))) return 2;
+    // A recording needs the same time in every frame to play back the same; a window then paces itself.
+    const bool paceFixedFrames = !o.record.empty() && o.frameTime <= 0 && !o.headless;
+    if (!o.record.empty() && o.frameTime <= 0) o.frameTime = 1.0f / 60.0f;
     SetUpFolders(o);
     Random::Global().Seed(o.seed);
     RegisterAllComponents();
@@ -57,7 +95,6 @@ int RunApplication(const AppOptions& o) {
     std::string ads = !o.ads.empty() ? o.ads : (o.bot > 0 ? "instant" : "normal");
     Orvex::GameApplication::SetAdsMode(Orvex::ParseAdsMode(ads).value_or(Orvex::AdsMode::Normal));
 
-    std::optional<Script> script;
     if (!o.script.empty() && !(script = Script::Load(o.script))) return 2;
 
     std::unique_ptr<Window> window;
@@ -98,18 +135,32 @@ int RunApplication(const AppOptions& o) {
             return w->SetSize(width, height);
         });
     {
-        GameSession session(window.get());
+        const Vec2 headlessScreen = o.windowWidth > 0 ? Vec2{float(o.windowWidth), float(o.windowHeight)}
+                                                      : Vec2{1080, 1920};
+        GameSession session(window.get(), headlessScreen);
         World& world = session.World();
         GameSystems& systems = session.Systems();
 
+        std::optional<Recorder> recorder;
+        if (!o.record.empty()) {
+            recorder.emplace();
+            if (!recorder->Open(o.record, {o.seed, o.frameTime, world.GetInput().ScreenSize(), ads})) return 2;
+            if (KeyValueStore::Default().Size() > 0)
+                log::Warning("[Record]", "recording from saved data in " + paths::DataDir() +
+                                             "; a replay starts from a fresh folder unless given a copy of it");
+            recorder->Attach(world.GetInput());
+        }
+        int framesRun = 0;
+
         std::optional<Bot> bot;
-        if (o.bot > 0) bot.emplace(o.bot);
+        if (o.bot > 0) bot.emplace(o.bot, o.seed);
         // Headless runs owe nothing to a wall clock: without a fixed frame time they step at 60 Hz.
         const float fixedFrame = (o.frameTime <= 0 && o.headless) ? 1.0f / 60.0f : o.frameTime;
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         for (int frame = 0; o.frames == 0 || frame < o.frames; ++frame) {
+            if (recorder) recorder->BeginFrame(frame + 1);
             // A quit signal ends the run the way a closed window does.
             if (int sig = QuitSignalReceived()) {
                 log::Info("[App]", std::string(sig == SIGINT ? "SIGINT" : "SIGTERM") + ": quitting");
@@ -118,11 +169,19 @@ int RunApplication(const AppOptions& o) {
             }
             if (window) {
                 PumpResult pump = PumpSdlEvents(world);
-                if (pump.pauseChanged) systems.SetPaused(pump.paused);
+                if (pump.pauseChanged) {
+                    systems.SetPaused(pump.paused);
+                    if (recorder) recorder->Paused(pump.paused);
+                }
                 if (pump.quit) break;
             }
             Script::FrameActions actions;
             if (script) actions = script->Apply(frame + 1, world.GetInput());
+            if (actions.paused) {
+                world.SetApplicationPaused(*actions.paused);
+                systems.SetPaused(*actions.paused);
+                if (recorder) recorder->Paused(*actions.paused);
+            }
             bool lastFrame = o.frames > 0 && frame + 1 == o.frames;
             if (lastFrame && !o.screenshot.empty()) actions.screenshots.push_back(o.screenshot);
             if (bot) bot->BeforeFrame(world);
@@ -132,15 +191,17 @@ int RunApplication(const AppOptions& o) {
             last = now;
             systems.RequestScreenshots(actions.screenshots);
             world.RunFrame(dt);
+            ++framesRun;
             if (actions.quit) break;
             if (bot && bot->Done()) break;
-            if (window && fixedFrame <= 0) {
+            if (window && (fixedFrame <= 0 || paceFixedFrames)) {
                 // The target frame rate caps a windowed loop; vsync usually does it already.
                 auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));
                 auto spent = Clock::now() - now;
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }
+        if (recorder && !recorder->Close(framesRun)) exitCode = 1;
         if (bot) {
             std::printf("%s\n", bot->Summary().dump().c_str());
             if (bot->Failed()) exitCode = 3;
@@ -153,6 +214,10 @@ int RunApplication(const AppOptions& o) {
     KeyValueStore::SetDefault(nullptr);
     log::Info("[App]", "bye");
     log::CloseFile();
+    if (!scratchDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchDir, ec);
+    }
     return exitCode;
 }
 

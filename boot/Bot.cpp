@@ -41,7 +41,7 @@ UIView* TopView(UIManager* ui, UILayer layer) {
 }
 }  // namespace
 
-Bot::Bot(int launches) : target_(std::max(0, launches)) {}
+Bot::Bot(int launches, uint64_t seed) : target_(std::max(0, launches)), random_(seed ^ 0xB07B07B07B07B07BULL) {}
 
 void Bot::Observe(engine::World& world) {
     seconds_ = world.GetTime().time;
@@ -181,7 +181,7 @@ void Bot::Launch(engine::World& world) {
     const float lo = std::min(level->blockMinX, level->blockMaxX);
     const float hi = std::max(level->blockMinX, level->blockMaxX);
     if (found) ++aimedAtEqual_;
-    else targetX_ = engine::Random::Global().Range(lo, hi);
+    else targetX_ = random_.Range(lo, hi);
     targetX_ = std::clamp(targetX_, lo, hi);
     const float startX = level->blockStartPoint ? level->blockStartPoint->Position().x : from.x;
     const float width = screen.x > 0 ? screen.x : 1.0f;

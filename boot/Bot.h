@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Random.h"
+
 namespace engine {
 class World;
 }
@@ -22,7 +24,9 @@ public:
     // Presses in a row that the board refuses before the bot gives up.
     static constexpr int kMaxRefusedPresses = 30;
 
-    explicit Bot(int launches);
+    // The bot draws from its own source, seeded from `seed`, so the game's own draws are the same
+    // whether the bot or a replay of its recorded input plays.
+    explicit Bot(int launches, uint64_t seed = 1);
 
     // Call once before each World::RunFrame.
     void BeforeFrame(engine::World& world);
@@ -52,6 +56,7 @@ private:
     void Stop(const std::string& reason, bool failed);
 
     int target_;
+    engine::Random random_;
     Phase phase_ = Phase::Idle;
     const void* aimedBlock_ = nullptr;  // identity only, never dereferenced
     float pressX_ = 0, dragX_ = 0, pressY_ = 0;

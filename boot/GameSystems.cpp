@@ -5,6 +5,7 @@
 #include "engine/core/TimeMarks.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
+#include "engine/scene/ParticleEffect.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/ui/TextInput.h"
@@ -20,6 +21,7 @@ using namespace engine;
 
 GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(window) {
     world_.AddSystem(&physics_);
+    ParticleEffect::SetSimulated(window_ != nullptr);  // nothing draws them headless
     if (marks::Enabled()) {
         watch_ = std::make_unique<StartupWatch>();
         world_.AddSystem(watch_.get());
@@ -106,6 +108,7 @@ void GameSystems::Shutdown() {
     if (watch_) world_.RemoveSystem(watch_.get());
     watch_.reset();
     audio::UseAudioDevice(nullptr);
+    ParticleEffect::SetSimulated(true);
 }
 
 }  // namespace boot

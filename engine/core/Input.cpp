@@ -59,6 +59,7 @@ void Input::Deliver(const PointerEvent& e, Pressed* p) {
 void Input::Dispatch() {
     backKeyDown_ = backQueued_;
     backQueued_ = false;
+    if (backKeyDown_ && observer_.back) observer_.back();
     working_.swap(queue_);
     queue_.clear();
     for (PointerEvent e : working_) {
@@ -70,6 +71,7 @@ void Input::Dispatch() {
                 pressed_.push_back({e.pointerId, e.position, e.position, 0});
                 p = &pressed_.back();
                 e.pressPosition = e.position;
+                if (observer_.pointer) observer_.pointer(e);
                 Deliver(e, p);
                 break;
             case PointerEvent::Type::Drag:
@@ -77,12 +79,14 @@ void Input::Dispatch() {
                 e.pressPosition = p->pressPosition;
                 e.delta = e.position - p->last;
                 p->last = e.position;
+                if (observer_.pointer) observer_.pointer(e);
                 Deliver(e, p);
                 break;
             case PointerEvent::Type::Up: {
                 if (!p) continue;
                 e.pressPosition = p->pressPosition;
                 e.delta = e.position - p->last;
+                if (observer_.pointer) observer_.pointer(e);
                 Pressed copy = *p;
                 std::erase_if(pressed_, [&](const Pressed& q) { return q.pointerId == e.pointerId; });
                 Deliver(e, &copy);

@@ -41,6 +41,14 @@ public:
 
     // Frame loop: takes the queued events and runs the handlers.
     void Dispatch();
+    // Sees each event as the frame loop hands it out, after presses of held pointers and hovering are
+    // dropped: what a recording needs to play the frame back. Empty functions: nobody listens.
+    struct Observer {
+        std::function<void(const PointerEvent&)> pointer;
+        std::function<void()> back;
+    };
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
     // Screen size in pixels, for whoever needs to map positions (set by the window).
     Vec2 ScreenSize() const { return screenSize_; }
     void SetScreenSize(Vec2 size) { screenSize_ = size; }
@@ -64,6 +72,7 @@ private:
     std::vector<PointerEvent> working_;
     std::vector<Pressed> pressed_;
     std::vector<Entry> handlers_;
+    Observer observer_;
     int nextHandler_ = 1;
     bool backQueued_ = false;
     bool backKeyDown_ = false;

@@ -45,3 +45,58 @@ TEST(Script, ParsesActionsSkipsBadLinesAndQueuesByFrame) {
     EXPECT_EQ(ups, 1);
     EXPECT_TRUE(s->Apply(10, in).quit);
 }
+
+TEST(Script, ReadsTheHeaderOfARecordingAndWritesLinesThatReadBackTheSame) {
+    auto s = Script::Parse(
+        "seed 18446744073709551615\n"
+        "frame-time 0.0166667\n"
+        "screen 540 960\n"
+        "ads instant\n"
+        "frame-time 0\n"      // out of range: skipped, the first value kept
+        "seed -3\n"           // not a whole number
+        "4 press 540.25 1440.125 7\n"
+        "4 drag 1 2 x\n"      // a pointer id is a number
+        "5 pause\n6 resume\n"
+        "ads off\n"           // header lines after events are refused
+        "7 quit\n",
+        "t");
+    ASSERT_TRUE(s);
+    const ScriptHeader& h = s->Header();
+    EXPECT_EQ(h.seed, 18446744073709551615ULL);
+    EXPECT_EQ(h.frameTime, 0.0166667f);
+    ASSERT_TRUE(h.screen);
+    EXPECT_EQ(h.screen->x, 540);
+    EXPECT_EQ(h.ads, "instant");
+    ASSERT_EQ(s->Events().size(), 4u);
+    EXPECT_EQ(s->Events()[0].pointerId, 7);
+
+    engine::Input in;
+    int pointer = -1;
+    in.AddHandler([&](const engine::PointerEvent& e) { return pointer = e.pointerId, true; });
+    s->Apply(4, in);
+    in.Dispatch();
+    EXPECT_EQ(pointer, 7);
+    EXPECT_EQ(s->Apply(5, in).paused, true);
+    EXPECT_EQ(s->Apply(6, in).paused, false);
+
+    // Written and read again, every event and header value comes back bit for bit.
+    std::string text = Script::Format(h);
+    ScriptEvent odd;
+    odd.frame = 12;
+    odd.kind = ScriptEvent::Kind::Drag;
+    odd.position = {1.0f / 3.0f, 1919.9999f};
+    odd.pointerId = 3;
+    for (const ScriptEvent& e : s->Events()) text += Script::Format(e) + "\n";
+    text += Script::Format(odd) + "\n";
+    auto back = Script::Parse(text, "again");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Header().seed, h.seed);
+    EXPECT_EQ(back->Header().frameTime, h.frameTime);
+    EXPECT_EQ(back->Header().ads, h.ads);
+    ASSERT_EQ(back->Events().size(), 5u);
+    const ScriptEvent& e = back->Events().back();
+    EXPECT_EQ(e.position.x, odd.position.x);
+    EXPECT_EQ(e.position.y, odd.position.y);
+    EXPECT_EQ(e.pointerId, 3);
+    EXPECT_EQ(Script::Format(e), Script::Format(odd));
+}

@@ -44,8 +44,11 @@ protected:
         dir_ = fs::temp_directory_path() / ("plumdrop-e2e-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        // As the executable runs its bot: a bot cannot watch an advert.
+        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Instant);
     }
     void TearDown() override {
+        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
         engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
         std::error_code ec;
         fs::remove_all(dir_, ec);

@@ -79,7 +79,7 @@ Attempt PlayBoard(int n, int launches, uint64_t seed, const fs::path& work) {
     boot::GameSession session;
     engine::World& world = session.World();
 
-    boot::Bot bot(launches);
+    boot::Bot bot(launches, seed);
     for (int f = 0; f < 60 * 600 && !bot.Done(); ++f) {
         bot.BeforeFrame(world);
         world.RunFrame(kFrame);
