@@ -21,6 +21,8 @@
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
 #include "ui/MetaController.h"
+#include "ui/SettingView.h"
+#include "ui/StatusImage.h"
 #include "ui/MoneyAnimation.h"
 #include "ui/MoneyUpdate.h"
 #include "ui/InGameMoney.h"
@@ -41,6 +43,8 @@ void RegisterViewComponents() {
     r.Add<UpdateView>("UpdateView");
     r.Add<SplashScreen>("SplashScreen");
     r.Add<MetaController>("MetaController");
+    r.Add<SettingView>("SettingView");
+    r.Add<StatusImage>("StatusImage");
     r.Add<MoneyUpdate>("MoneyUpdate");
     r.Add<MoneyAnimation>("MoneyAnimation");
     r.Add<InGameMoney>("InGameMoney");
