@@ -67,6 +67,7 @@ nlohmann::json UiState(engine::World& world) {
         });
     ui["buttons"] = std::move(buttons);
     ui["labels"] = std::move(labels);
+    const engine::Vec2 screen = world.GetInput().ScreenSize();
     ui["screen"] = json::array({screen.x, screen.y});
     return ui;
 }
