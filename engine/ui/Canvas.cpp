@@ -137,7 +137,7 @@ void Canvas::Visit(Node* node, bool root, const UIRect& parentLocal, const Affin
     if (image) image->Draw(draws_, screen, scale_, drawTint, clip);
     if (input) input->Refresh();
     if (label) {
-        label->Prepare(local.w * scale_, scale_);
+        label->Prepare(local.w * scale_, scale_, local.h * scale_);
         label->Draw(draws_, screen, {aff.scale.x / scale_, aff.scale.y / scale_}, drawTint, clip);
     }
     if (input) input->DrawCaret(draws_, scale_, clip, time_);
