@@ -17,6 +17,7 @@
 #include "services/GameApplication.h"
 #include "services/HapticFeedback.h"
 #include "services/Logger.h"
+#include "ui/HUDView.h"
 #include "ui/RegisterViewComponents.h"
 #include "ui/StatusImage.h"
 #include "ui/UIManager.h"
@@ -231,8 +232,21 @@ void SettingView::OnHome() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
     ui->OnClickButton();
-    ui->PopView(layer, [] {
-        if (UIManager* m = UIManager::Instance()) m->PushView("UI/Views/HomeView", UILayer::FOREGROUND, [](UIView*) {});
+    const UILayer l = layer;
+    ui->PopView(l, [l] {
+        UIManager* m = UIManager::Instance();
+        if (!m) return;
+        auto pushHome = [] {
+            if (UIManager* mm = UIManager::Instance()) mm->PushView("UI/Views/HomeView", UILayer::FOREGROUND, [](UIView*) {});
+        };
+        // The HUD under this view goes too: the home view's play buttons bring a new level with its
+        // own HUD, and a stale one left below would be the HUD the game manager finds.
+        m->GetTopView(l, [m, l, pushHome](UIView* top) {
+            if (dynamic_cast<HUDView*>(top))
+                m->PopView(l, pushHome);
+            else
+                pushHome();
+        });
     });
 }
 
