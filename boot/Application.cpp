@@ -204,7 +204,10 @@ int RunApplication(const AppOptions& given) {
             }
         }
         if (recorder && !recorder->Close(framesRun)) exitCode = 1;
-        if (bot) std::printf("%s\n", bot->Summary().dump().c_str());
+        if (bot) {
+            std::printf("%s\n", bot->Summary().dump().c_str());
+            if (bot->Failed()) exitCode = 3;
+        }
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
     screen::SetResizer(nullptr);

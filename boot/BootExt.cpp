@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "gameplay/Level.h"
+#include "localization/Localization.h"
 #include "services/GameApplication.h"
 #include "services/Logger.h"
 #include "storage/OfflineData.h"
@@ -18,9 +19,11 @@ namespace {
 
 constexpr std::string_view kTag = "[Orvex]";
 
-// The languages come with their own component; until it is part of the game the English table that
-// the game systems load stands in, and this step has nothing to start.
-void InitializeLocalizationIfPresent() {}
+// The stored or the desktop's language; its texts and font are in place by the time the view behind
+// the splash is built.
+void InitializeLocalizationIfPresent() {
+    if (Localization* loc = Localization::Instance()) loc->Initialize();
+}
 
 // What a configuration without a board list leaves in place: the packaged boards, by name.
 std::vector<std::string> PackagedBoardNames() {
@@ -43,8 +46,8 @@ void BootExt::OnDestroy() {
 
 engine::Routine BootExt::Run() {
     engine::World& world = GetWorld();
-    // One pointer drives the game; the engine has no multi-touch to turn off.
     world.GetTime().targetFrameRate = 60;
+    world.GetInput().SetMultiTouchEnabled(false);
 
     auto load = world.LoadSceneAsync(kGameScenePath);
     if (!load) {

@@ -4,6 +4,7 @@
 #include "engine/console/LogBuffer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/PlayArea.h"
 #include "engine/render/Window.h"
 #include "engine/store/KeyValueStore.h"
 
@@ -14,7 +15,11 @@ GameSession::GameSession(engine::Window* window, engine::Vec2 screen) {
     engine::console::LogBuffer::Shared().CaptureEngineLog();
     ApplyProjectSettings(world_);
     systems_ = std::make_unique<GameSystems>(world_, window);
-    world_.GetInput().SetScreenSize(window ? engine::Vec2{float(window->Width()), float(window->Height())} : screen);
+    if (window) {
+        engine::PlayArea area = engine::FitPlayArea(float(window->Width()), float(window->Height()));
+        screen = {area.width, area.height};
+    }
+    world_.GetInput().SetScreenSize(screen);
     // The boot scene (build index 0) brings up everything else.
     if (world_.BuildList().empty() || !world_.LoadSceneAsync(world_.BuildList().front()))
         engine::log::Error("[App]", "no boot scene in the build list; nothing starts");

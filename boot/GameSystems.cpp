@@ -5,12 +5,12 @@
 #include "engine/core/TimeMarks.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
+#include "engine/scene/ParticleEffect.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRenderer.h"
-#include "localization/TextTable.h"
 #include "ui/RegisterViewComponents.h"
 #include "engine/ui/UIResources.h"
 
@@ -20,6 +20,7 @@ using namespace engine;
 
 GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(window) {
     world_.AddSystem(&physics_);
+    ParticleEffect::SetSimulated(window_ != nullptr);  // nothing draws them headless
     if (marks::Enabled()) {
         watch_ = std::make_unique<StartupWatch>();
         world_.AddSystem(watch_.get());
@@ -27,15 +28,6 @@ GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(
     SetUpText();
     if (!atlas_.Load()) log::Error("[App]", "the emoji atlas is missing; blocks and icons show no emoji");
     ui::SetSpriteAtlas(&atlas_);
-    // English texts until languages can be chosen; an unknown id shows as itself.
-    if (auto en = TextTable::LoadPackaged("EN")) {
-        auto table = std::make_shared<TextTable>(std::move(*en));
-        views::localize = [table](std::string_view id) {
-            const std::string* t = table->Find(id);
-            return t ? *t : std::string(id);
-        };
-    }
-
     AudioDeviceOptions audio;
     if (!window_) audio.driver = "dummy";  // headless runs take the same path, silently
     audio::UseAudioDevice(&audio_);
@@ -70,17 +62,9 @@ GameSystems::~GameSystems() { Shutdown(); }
 void GameSystems::SetUpText() {
     ui::SetTextEngine(&text_);
     FontLibrary& fonts = text_.Fonts();
-    FontId latin = fonts.Load("Fonts/NotoSans-Regular.ttf");
-    FontId bold = fonts.Load("Fonts/NotoSans-Bold.ttf");
-    FontId arabic = fonts.Load("Fonts/NotoNaskhArabic-Regular.ttf");
-    FontId jp = fonts.Load("Fonts/Mplus1-Regular.otf");
-    FontId zh = fonts.Load("Fonts/DroidSansFallback.ttf");
-    FontId kr = fonts.Load("Fonts/UnGraphic.ttf");
-    // Until languages choose their own, one chain reaches every script the game's texts use.
-    FontChainId all = text_.CreateChain({latin, arabic, jp, zh, kr});
-    FontChainId allBold = text_.CreateChain({bold != kNoFont ? bold : latin, arabic, jp, zh, kr});
-    ui::RegisterFontChain("default", "", all);
-    ui::RegisterFontChain("bold", "", allBold != kNoChain ? allBold : all);
+    // Until the language is loaded (it brings its own font), labels draw in the Latin font.
+    FontChainId latin = text_.CreateChain({fonts.Load("Fonts/NotoSans-Regular.ttf")}, "en");
+    ui::RegisterFontChain("default", "", latin);
 }
 
 void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
@@ -97,7 +81,6 @@ void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
 void GameSystems::SetPaused(bool paused) { audio_.SetPaused(paused); }
 
 void GameSystems::Shutdown() {
-    views::localize = nullptr;
     SetTextHooks({});
     if (scene_) world_.RemoveSystem(scene_.get());
     scene_.reset();
@@ -106,6 +89,8 @@ void GameSystems::Shutdown() {
     if (watch_) world_.RemoveSystem(watch_.get());
     watch_.reset();
     audio::UseAudioDevice(nullptr);
+    ui::SetTextEngine(nullptr);
+    ParticleEffect::SetSimulated(true);
 }
 
 }  // namespace boot

@@ -9,6 +9,7 @@
 #include "framework/RegisterFrameworkComponents.h"
 #include "game/RegisterGameComponents.h"
 #include "gameplay/RegisterGameplayComponents.h"
+#include "localization/RegisterLocalizationComponents.h"
 #include "services/RegisterServicesComponents.h"
 #include "ui/RegisterUiComponents.h"
 #include "ui/RegisterViewComponents.h"
@@ -27,6 +28,7 @@ void RegisterAllComponents() {
     RegisterViewComponents();
     RegisterGameplayComponents();
     RegisterAudioComponents();
+    RegisterLocalizationComponents();
     RegisterBootComponents();
 }
 

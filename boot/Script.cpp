@@ -9,6 +9,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace boot {
 
@@ -114,6 +115,21 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
                     continue;
                 }
             }
+        } else if (word == "type") {
+            e.kind = K::Type;
+            std::getline(ls, e.file);
+            if (!e.file.empty() && e.file.front() == ' ') e.file.erase(0, 1);
+            while (!e.file.empty() && (e.file.back() == '\r' || e.file.back() == ' ')) e.file.pop_back();
+            if (e.file.empty()) {
+                bad("type needs text");
+                continue;
+            }
+        } else if (word == "key") {
+            e.kind = K::Key;
+            if (!(ls >> e.file) || (e.file != "enter" && e.file != "backspace" && e.file != "escape")) {
+                bad("key needs enter, backspace or escape");
+                continue;
+            }
         } else if (word == "back") {
             e.kind = K::Back;
         } else if (word == "pause") {
@@ -157,6 +173,8 @@ std::string Script::Format(const ScriptEvent& e) {
         case K::Resume: out += "resume"; break;
         case K::Screenshot: out += "screenshot " + e.file; break;
         case K::Quit: out += "quit"; break;
+        case K::Type: out += "type " + e.file; break;
+        case K::Key: out += "key " + e.file; break;
     }
     return out;
 }
@@ -198,6 +216,12 @@ Script::FrameActions Script::Apply(int frame, engine::Input& input) {
             case K::Resume: out.paused = false; break;
             case K::Screenshot: out.screenshots.push_back(e.file); break;
             case K::Quit: out.quit = true; break;
+            case K::Type: engine::ui::UIEventSystem::QueueText(e.file); break;
+            case K::Key:
+                engine::ui::UIEventSystem::QueueKey(e.file == "enter"       ? engine::ui::TextKey::Enter
+                                                    : e.file == "backspace" ? engine::ui::TextKey::Backspace
+                                                                            : engine::ui::TextKey::Escape);
+                break;
         }
     }
     return out;

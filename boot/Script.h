@@ -10,6 +10,8 @@
 //   <frame> release <x> <y> [pointer]  pointer up
 //   <frame> tap <x> <y> [pointer]      press and release in the same frame
 //   <frame> back               the back key (Escape)
+//   <frame> type <text>        text typed into the focused text field (the rest of the line)
+//   <frame> key enter|backspace|escape   a key of the focused text field
 //   <frame> pause | resume     the application loses or regains the foreground
 //   <frame> screenshot <file>  PNG of that frame (needs a window; offscreen without a display)
 //   <frame> quit               stop after that frame
@@ -30,12 +32,12 @@ class Input;
 namespace boot {
 
 struct ScriptEvent {
-    enum class Kind { Press, Drag, Release, Tap, Back, Pause, Resume, Screenshot, Quit };
+    enum class Kind { Press, Drag, Release, Tap, Back, Pause, Resume, Screenshot, Quit, Type, Key };
     int frame = 0;
     Kind kind = Kind::Tap;
     engine::Vec2 position;
     int pointerId = 0;
-    std::string file;
+    std::string file;  // screenshot file, typed text, or key name
 };
 
 // What a recording says about the run it came from; absent lines leave the run's own options.

@@ -28,16 +28,16 @@ constexpr int kBottomFrames = 3;
 // malformed one is reported by every layout, feeding the log): its '<' is shown as a look-alike.
 void AppendMessage(std::string& out, const std::string& msg) {
     constexpr std::string_view kLookAlike = "\xE2\x80\xB9";  // U+2039
-    for (size_t i = 0; i < msg.size(); ++i) {
-        if (msg[i] == '<') {
-            std::string_view rest(msg.data() + i + 1, msg.size() - i - 1);
-            if (rest.starts_with("color") || rest.starts_with("/color")) {
-                out += kLookAlike;
-                continue;
-            }
-        }
-        out += msg[i];
+    const std::string_view m(msg);
+    size_t from = 0;
+    for (size_t lt = m.find('<'); lt != std::string_view::npos; lt = m.find('<', lt + 1)) {
+        const std::string_view rest = m.substr(lt + 1);
+        if (!rest.starts_with("color") && !rest.starts_with("/color")) continue;
+        out.append(m.substr(from, lt - from));
+        out.append(kLookAlike);
+        from = lt + 1;
     }
+    out.append(m.substr(from));
 }
 
 void AppendHex(std::string& out, engine::Color c) {

@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UIResources.h"
 #include "framework/Level.h"
+#include "game/EventListener.h"
 #include "game/Game.h"
 #include "game/DebugView.h"
 #include "game/GameManager.h"
@@ -147,8 +148,16 @@ void HUDView::Awake() {
     ShowLevels();
     if (objLevelUp) objLevelUp->SetActive(false);
     OnSetProggressImage();
-    ShowBestScore("BEST: ");
+    ShowBestScore();
+    if (auto* hub = EventListener::Instance()) hub->LanguageChangedEvents.Add(this, &HUDView::OnLanguageChanged);
 }
+
+void HUDView::OnDestroy() {
+    if (auto* hub = EventListener::Instance()) hub->LanguageChangedEvents.Remove(this, &HUDView::OnLanguageChanged);
+    UIView::OnDestroy();
+}
+
+void HUDView::OnLanguageChanged() { ShowBestScore(); }
 
 void HUDView::Update() {
     SetLabel(txtBomb, std::to_string(SaveDataClass::GetPowerBomb()));
@@ -193,8 +202,8 @@ void HUDView::ShowLevels() {
     SetLabel(txtNextLevel, std::to_string(currentLevel + 1));
 }
 
-void HUDView::ShowBestScore(const char* prefix) {
-    SetLabel(txtBestScore, prefix + std::to_string(SaveDataClass::GetBestScore()));
+void HUDView::ShowBestScore() {
+    SetLabel(txtBestScore, views::LocalizeWithNumber("HUD_BEST", SaveDataClass::GetBestScore()));
 }
 
 void HUDView::OnScore(int s) {
@@ -203,7 +212,7 @@ void HUDView::OnScore(int s) {
     SetLabel(txtScore, std::to_string(s));
     OnCheckNextLevel();
     if (s > SaveDataClass::GetBestScore()) SaveDataClass::SetBestScore(s);
-    ShowBestScore("Best: ");
+    ShowBestScore();
 }
 
 void HUDView::OnCheckNextLevel() {

@@ -88,6 +88,8 @@ public:
     void OnCombine();
 
     void OnEndPlayingAnimShow() override;
+    // Texts the view writes itself follow a language change.
+    void OnLanguageChanged();
 
     int CurrentLevel() const { return currentLevel; }
     int SmallerID() const { return smallerID; }
@@ -112,11 +114,12 @@ protected:
     void Awake() override;
     // Has a frame routine of its own: the back key does not reach it here.
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void OnCheckNextLevel();
     void ShowLevels();
-    void ShowBestScore(const char* prefix);
+    void ShowBestScore();
     void UsePower(bool bomb);
 
     engine::Ref<Base::Level> level;

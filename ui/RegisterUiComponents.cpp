@@ -1,6 +1,7 @@
 #include "ui/RegisterUiComponents.h"
 
 #include "engine/anim/RegisterAnimComponents.h"
+#include "localization/RegisterLocalizationComponents.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/UiToolkit.h"
 #include "ui/CustomizeButton.h"
@@ -15,4 +16,6 @@ void RegisterUiComponents() {
     // View templates are built from the toolkit's and the animator's types.
     engine::ui::RegisterUiToolkitComponents();
     engine::RegisterAnimComponents();
+    // Every view template carries the text and theme components.
+    RegisterLocalizationComponents();
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/HandlerTable.h"
+#include "localization/Localization.h"
 #include "services/LinkOpener.h"
 #include "services/Logger.h"
 #include "ui/BtnRV.h"
@@ -21,6 +22,8 @@
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
 #include "ui/MetaController.h"
+#include "ui/SettingView.h"
+#include "ui/StatusImage.h"
 #include "ui/MoneyAnimation.h"
 #include "ui/MoneyUpdate.h"
 #include "ui/InGameMoney.h"
@@ -41,6 +44,8 @@ void RegisterViewComponents() {
     r.Add<UpdateView>("UpdateView");
     r.Add<SplashScreen>("SplashScreen");
     r.Add<MetaController>("MetaController");
+    r.Add<SettingView>("SettingView");
+    r.Add<StatusImage>("StatusImage");
     r.Add<MoneyUpdate>("MoneyUpdate");
     r.Add<MoneyAnimation>("MoneyAnimation");
     r.Add<InGameMoney>("InGameMoney");
@@ -76,7 +81,17 @@ void OpenLink(const std::string& url) {
         Orvex::Logger::Info("no link opener; would open " + url, "[UI]");
 }
 
-std::string Localize(std::string_view id) { return localize ? localize(id) : std::string(id); }
+std::string Localize(std::string_view id) { return Localization::GetTextWithID(id); }
+
+std::string LocalizeWithNumber(std::string_view id, long long number) {
+    std::string text = Localize(id);
+    const std::string n = std::to_string(number);
+    if (size_t at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, n);
+    else
+        text += " " + n;  // a text that forgot its place for the number still shows it
+    return text;
+}
 
 std::string EmojiSprite(int value) {
     if (const engine::EmojiAtlas* atlas = engine::ui::GetSpriteAtlas())

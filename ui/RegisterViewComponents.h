@@ -40,9 +40,10 @@ std::string StoreLink();
 inline std::function<void(const std::string&)> openLink;
 void OpenLink(const std::string& url);
 
-// Localized text by id. Unset: the id itself.
-inline std::function<std::string(std::string_view id)> localize;
+// Localized text by id; the id itself when the current language has none.
 std::string Localize(std::string_view id);
+// The text with "{0}" replaced by the number.
+std::string LocalizeWithNumber(std::string_view id, long long number);
 // The emoji atlas sprite of a block value (empty when there is no atlas).
 std::string EmojiSprite(int value);
 

@@ -1,5 +1,7 @@
 #include "ui/WinView.h"
 
+#include "game/EventListener.h"
+
 #include <string>
 
 #include "engine/core/Fields.h"
@@ -43,9 +45,9 @@ void WinView::Awake() {
     views::Require(*this, "btnRV", btnRV);
     views::Handlers(*this).RegisterHandler("OnReplay", [this] { OnReplay(); });
 
-    const int n = DrawPhrase(engine::Random::Global());
-    if (txtTitle) txtTitle->SetText(views::Localize("ENDING_PHRASE_" + std::to_string(n)));
-    if (txtBest) txtBest->SetText("Best: " + std::to_string(SaveDataClass::GetBestScore()));
+    phrase_ = DrawPhrase(engine::Random::Global());
+    OnLanguageChanged();
+    if (auto* hub = EventListener::Instance()) hub->LanguageChangedEvents.Add(this, &WinView::OnLanguageChanged);
     if (btnRV) btnRV->clickCallback = [this] { OnContinuePlay(); };
     if (CameraBlock* cb = CameraBlock::Instance()) {
         cb->OnHideBlock(true);
@@ -53,6 +55,16 @@ void WinView::Awake() {
     }
     // One camera draws the board, so the display block's emoji is shown as a sprite here.
     if (imgEmoji) imgEmoji->SetSprite(views::EmojiSprite(2));
+}
+
+void WinView::OnDestroy() {
+    if (auto* hub = EventListener::Instance()) hub->LanguageChangedEvents.Remove(this, &WinView::OnLanguageChanged);
+    UIView::OnDestroy();
+}
+
+void WinView::OnLanguageChanged() {
+    if (txtTitle) txtTitle->SetText(views::Localize("ENDING_PHRASE_" + std::to_string(phrase_)));
+    if (txtBest) txtBest->SetText(views::LocalizeWithNumber("END_BEST", SaveDataClass::GetBestScore()));
 }
 
 void WinView::OnEnable() {

@@ -28,6 +28,8 @@ public:
     void OnReplay();
     void OnClose() override;
     void OnEndPlayingAnimShow() override;
+    // The phrase and the best score follow a language change.
+    void OnLanguageChanged();
 
     bool IsClosing() const { return isClickClose; }
 
@@ -38,8 +40,10 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void OnDestroy() override;
 
 private:
+    int phrase_ = 1;
     engine::Ref<Plumdrop::Level> _level;
     bool isClickClose = false;
 };

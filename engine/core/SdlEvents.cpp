@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/PlayArea.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -15,10 +16,23 @@ void SetPaused(World& world, bool paused, PumpResult& r) {
     world.SetApplicationPaused(paused);
 }
 
+PlayArea AreaOf(Uint32 windowId) {
+    int w = 0, h = 0;
+    if (SDL_Window* win = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(win, &w, &h);
+    return FitPlayArea(float(w), float(h));
+}
+
+// Window pixels to the play area's own, which is the screen the game knows.
+Vec2 ToPlay(Uint32 windowId, int x, int y) {
+    PlayArea a = AreaOf(windowId);
+    return {float(x) - a.x, float(y) - a.y};
+}
+
 Vec2 TouchToPixels(const SDL_TouchFingerEvent& t) {
     int w = 0, h = 0;
     if (SDL_Window* win = SDL_GetWindowFromID(t.windowID)) SDL_GetWindowSize(win, &w, &h);
-    return {t.x * float(w), t.y * float(h)};
+    PlayArea a = FitPlayArea(float(w), float(h));
+    return {t.x * float(w) - a.x, t.y * float(h) - a.y};
 }
 }  // namespace
 
@@ -40,14 +54,14 @@ PumpResult PumpSdlEvents(World& world) {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    in.QueuePointerDown(0, {float(e.button.x), float(e.button.y)});
+                    in.QueuePointerDown(0, ToPlay(e.button.windowID, e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) in.QueuePointerMove(0, {float(e.motion.x), float(e.motion.y)});
+                if (e.motion.which != SDL_TOUCH_MOUSEID) in.QueuePointerMove(0, ToPlay(e.motion.windowID, e.motion.x, e.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                    in.QueuePointerUp(0, {float(e.button.x), float(e.button.y)});
+                    in.QueuePointerUp(0, ToPlay(e.button.windowID, e.button.x, e.button.y));
                 break;
             // Fingers get ids above the mouse's so both can be held at once.
             case SDL_FINGERDOWN: in.QueuePointerDown(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
@@ -76,9 +90,11 @@ PumpResult PumpSdlEvents(World& world) {
                     case SDL_WINDOWEVENT_MINIMIZED: SetPaused(world, true, r); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED: SetPaused(world, false, r); break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        in.SetScreenSize({float(e.window.data1), float(e.window.data2)});
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        PlayArea a = FitPlayArea(float(e.window.data1), float(e.window.data2));
+                        in.SetScreenSize({a.width, a.height});
                         break;
+                    }
                     default: break;
                 }
                 break;

@@ -372,11 +372,22 @@ AsyncOperationPtr World::UnloadUnusedAssets() {
         else
             ++it;
     }
+    // A listener may remove itself while called: walk a copy.
+    const auto listeners = unusedAssetsListeners_;
+    for (const auto& [owner, release] : listeners) release();
     // The release is done at once; like every asset operation it reports done on the next frame.
     auto op = std::make_shared<SceneOperation>();
     op->kind_ = SceneOperation::Kind::NextFrame;
     sceneOps_.push_back(op);
     return op;
+}
+
+void World::AddUnusedAssetsListener(const void* owner, std::function<void()> release) {
+    unusedAssetsListeners_.emplace_back(owner, std::move(release));
+}
+
+void World::RemoveUnusedAssetsListener(const void* owner) {
+    std::erase_if(unusedAssetsListeners_, [owner](const auto& l) { return l.first == owner; });
 }
 
 // ---------------------------------------------------------------- scenes

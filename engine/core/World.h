@@ -85,8 +85,11 @@ public:
 
     // ---- templates (cached by path, a missing path cached as missing)
     std::shared_ptr<const Template> LoadTemplate(const std::string& path);
-    // Drops cached templates that nothing else holds; completes next frame.
+    // Drops cached templates that nothing else holds, and asks every listener to free what it no
+    // longer uses (a language's fonts, ...); completes next frame.
     AsyncOperationPtr UnloadUnusedAssets();
+    void AddUnusedAssetsListener(const void* owner, std::function<void()> release);
+    void RemoveUnusedAssetsListener(const void* owner);
 
     // ---- scenes
     // Scene resource paths by build index ("Scenes/Boot", "Scenes/Game", ...); names are the file names.
@@ -195,6 +198,7 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<System*> systems_;
     std::unordered_map<std::string, std::shared_ptr<const Template>> templates_;
+    std::vector<std::pair<const void*, std::function<void()>>> unusedAssetsListeners_;
     std::vector<std::string> layerNames_;
 };
 

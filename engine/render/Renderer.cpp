@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -146,17 +147,26 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(3, vaos);
 }
 
-void Renderer::SetViewport(int width, int height) {
+void Renderer::SetViewport(int width, int height) { SetViewport(0, 0, width, height, width, height); }
+
+void Renderer::SetViewport(int x, int y, int width, int height, int targetWidth, int targetHeight) {
     width_ = width > 0 ? width : 1;
     height_ = height > 0 ? height : 1;
+    targetWidth_ = std::max(targetWidth, width_);
+    targetHeight_ = std::max(targetHeight, height_);
+    originX_ = std::clamp(x, 0, targetWidth_ - width_);
+    originY_ = targetHeight_ - height_ - std::clamp(y, 0, targetHeight_ - height_);
 }
 
 void Renderer::BeginFrame(const Camera& camera, const DirectionalLight& light) {
     camera_ = camera;
     light_ = light;
-    viewProj_ = camera.ViewProjection(Viewport());
+    // The scene fills the whole target with the camera's vertical view, so the play area shows exactly
+    // what it would alone and the sides show more of the same world.
+    const Vec2 target{float(targetWidth_), float(targetHeight_)};
+    viewProj_ = camera.ViewProjection(target);
     lightViewProj_ = LightViewProjection(light);
-    list_.Begin(camera, Viewport());
+    list_.Begin(camera, target);
     ui_.Clear();
     stats_ = {};
     finished_ = false;
@@ -204,7 +214,7 @@ void Renderer::DrawShadows() {
 
 void Renderer::DrawBackground() {
     Finish();
-    glViewport(0, 0, width_, height_);
+    glViewport(0, 0, targetWidth_, targetHeight_);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
@@ -229,7 +239,7 @@ void Renderer::DrawBackground() {
 }
 
 void Renderer::DrawItems(const std::vector<std::uint32_t>& order, bool transparent) {
-    glViewport(0, 0, width_, height_);
+    glViewport(0, 0, targetWidth_, targetHeight_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -332,7 +342,7 @@ void Renderer::DrawParticles() {
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(ParticleVertex)), verts.data(),
                  GL_STREAM_DRAW);
-    glViewport(0, 0, width_, height_);
+    glViewport(0, 0, targetWidth_, targetHeight_);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -358,7 +368,7 @@ void Renderer::DrawUi() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.Indices().size() * sizeof(std::uint32_t)),
                  ui_.Indices().data(), GL_STREAM_DRAW);
-    glViewport(0, 0, width_, height_);
+    glViewport(originX_, originY_, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -372,7 +382,7 @@ void Renderer::DrawUi() {
             glEnable(GL_SCISSOR_TEST);
             int x = static_cast<int>(std::floor(c.clip.x)), y = static_cast<int>(std::floor(c.clip.y));
             int r = static_cast<int>(std::ceil(c.clip.Right())), b = static_cast<int>(std::ceil(c.clip.Bottom()));
-            glScissor(x, height_ - b, r - x, b - y);  // GL counts rows from the bottom
+            glScissor(originX_ + x, originY_ + height_ - b, r - x, b - y);  // GL counts rows from the bottom
         } else {
             glDisable(GL_SCISSOR_TEST);
         }

@@ -44,6 +44,10 @@ public:
 
     // The framebuffer size in pixels; the UI pass uses the same pixels.
     void SetViewport(int width, int height);
+    // The 2D pass draws in the rectangle (x, y from the top-left, width x height) of a framebuffer of the
+    // target size; the background and the scene fill the whole target, the scene with the camera's
+    // vertical view, so the rectangle shows what a target of its own size would. Viewport() is its size.
+    void SetViewport(int x, int y, int width, int height, int targetWidth, int targetHeight);
     Vec2 Viewport() const { return {float(width_), float(height_)}; }
     // The full-screen gradient behind everything (Sky or Gradient material); none clears to the clear colour.
     void SetBackground(const Material& sky) { background_ = sky; hasBackground_ = true; }
@@ -85,6 +89,8 @@ private:
     };
 
     int width_ = 1, height_ = 1;
+    int originX_ = 0, originY_ = 0;  // GL's: from the bottom-left
+    int targetWidth_ = 1, targetHeight_ = 1;
     Color clearColor_{0.5f, 0.6f, 0.8f, 1};
     Material background_;
     bool hasBackground_ = false;

@@ -2,7 +2,10 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -17,6 +20,33 @@ void ApplySampling(bool linear, bool mipmaps, bool repeat) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
+// The whole mip chain by 2x2 averaging on the CPU, uploaded level by level. glGenerateMipmap on a
+// software renderer compiles a blit shader first, which costs tens of milliseconds at start-up.
+void UploadMipChain(int width, int height, const std::uint8_t* rgba) {
+    std::vector<std::uint8_t> prev(rgba, rgba + size_t(width) * size_t(height) * 4), next;
+    int w = width, h = height;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        next.resize(size_t(nw) * size_t(nh) * 4);
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const std::uint8_t* a = &prev[(size_t(y0) * size_t(w) + size_t(x0)) * 4];
+                const std::uint8_t* b = &prev[(size_t(y0) * size_t(w) + size_t(x1)) * 4];
+                const std::uint8_t* c = &prev[(size_t(y1) * size_t(w) + size_t(x0)) * 4];
+                const std::uint8_t* d = &prev[(size_t(y1) * size_t(w) + size_t(x1)) * 4];
+                std::uint8_t* o = &next[(size_t(y) * size_t(nw) + size_t(x)) * 4];
+                for (int k = 0; k < 4; ++k) o[k] = std::uint8_t((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        prev.swap(next);
+        w = nw;
+        h = nh;
+    }
+}
+
 }  // namespace
 
 Texture Texture::FromRgba(int width, int height, const std::uint8_t* rgba, TextureOptions options) {
@@ -34,7 +64,7 @@ Texture Texture::FromRgba(int width, int height, const std::uint8_t* rgba, Textu
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     ApplySampling(options.linear, options.mipmaps, options.repeat);
-    if (options.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (options.mipmaps) UploadMipChain(width, height, rgba);
     return t;
 }
 

@@ -1,5 +1,8 @@
 #include "engine/scene/CameraComponent.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Fields.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
@@ -12,6 +15,7 @@ CameraComponent::~CameraComponent() { roster_.Remove(this); }
 
 void CameraComponent::Fields(FieldVisitor& v) {
     v.Field("fov", fov);
+    v.Field("minAspect", minAspect);
     v.Field("near", nearPlane);
     v.Field("far", farPlane);
     v.Field("skyMaterial", skyMaterial);
@@ -35,6 +39,11 @@ Camera CameraComponent::ToCamera() const {
     cam.position = GetNode()->Position();
     cam.rotation = GetNode()->Rotation();
     cam.fovY = fov;
+    const float aspect = viewport_.y > 0 ? viewport_.x / viewport_.y : 0.0f;
+    if (minAspect > 0 && aspect > 0 && aspect < minAspect) {
+        const float halfTan = std::tan(fov * kDeg2Rad * 0.5f) * minAspect / aspect;
+        cam.fovY = std::min(2.0f * std::atan(halfTan) / kDeg2Rad, 170.0f);
+    }
     cam.nearPlane = nearPlane;
     cam.farPlane = farPlane;
     return cam;

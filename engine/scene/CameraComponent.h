@@ -19,6 +19,9 @@ public:
 
     // Designer fields.
     float fov = 60.0f;  // vertical, degrees
+    // On a screen narrower than this shape (width over height) the view widens to keep this shape's
+    // width in sight; 0 keeps the vertical view on every screen.
+    float minAspect = 0.0f;
     float nearPlane = 0.1f;
     float farPlane = 200.0f;
     std::string skyMaterial;                     // empty: clear to clearColor

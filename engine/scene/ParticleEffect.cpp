@@ -93,9 +93,19 @@ const ParticleSettings& ParticleEffect::Settings() {
     return settings_;
 }
 
+bool ParticleEffect::IsPlaying() const {
+    if (emitting_ || particles_.Count() > 0) return true;
+    return !simulated_ && GetWorld().GetTime().time < quietAt_;
+}
+
 void ParticleEffect::Play() {
     if (!IsActiveAndEnabled()) return;
     Prepare();
+    if (!simulated_) {
+        if (look_ == ParticleLook::Trail) emitting_ = true;
+        else quietAt_ = GetWorld().GetTime().time + settings_.lifeMax;
+        return;
+    }
     Node* node = GetNode();
     if (look_ == ParticleLook::Trail) {
         emitting_ = true;
@@ -112,6 +122,7 @@ void ParticleEffect::Stop() { emitting_ = false; }
 
 void ParticleEffect::Clear() {
     emitting_ = false;
+    quietAt_ = 0;
     particles_.Clear();
     trail_.Reset();
 }
@@ -129,6 +140,7 @@ void ParticleEffect::OnDisable() {
 void ParticleEffect::OnDestroy() { roster_.Remove(this); }
 
 void ParticleEffect::Update() {
+    if (!simulated_) return;
     float dt = GetWorld().GetTime().deltaTime;
     if (particles_.Count() > 0) particles_.Update(dt);
     if (emitting_ && look_ == ParticleLook::Trail)

@@ -39,8 +39,8 @@ public:
     void Stop();
     // Stops and removes every particle.
     void Clear();
-    // Emitting, or particles still alive.
-    bool IsPlaying() const { return emitting_ || particles_.Count() > 0; }
+    // Emitting, or particles still alive (unsimulated: for as long as they would live).
+    bool IsPlaying() const;
     bool IsEmitting() const { return emitting_; }
 
     ParticleLook Look();
@@ -48,6 +48,11 @@ public:
     const ParticleSystem& Particles() const { return particles_; }
 
     static const Roster<ParticleEffect>& All() { return roster_; }
+
+    // With nothing to draw them (headless runs) particles are not made or moved; plays still last as
+    // long as their particles would. They have their own random streams, so the game's is untouched.
+    static void SetSimulated(bool simulated) { simulated_ = simulated; }
+    static bool Simulated() { return simulated_; }
 
 protected:
     void OnEnable() override;
@@ -65,7 +70,9 @@ private:
     ParticleLook look_ = ParticleLook::Burst;
     bool prepared_ = false;
     bool emitting_ = false;
+    double quietAt_ = 0;  // unsimulated: scaled time when the last play's particles would be gone
     static Roster<ParticleEffect> roster_;
+    static inline bool simulated_ = true;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/PlayArea.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/CameraComponent.h"
@@ -111,8 +112,10 @@ const Mesh* SceneRenderer::MeshFor(MeshRenderer& r) {
 
 void SceneRenderer::Render() {
     window_.MakeCurrent();
-    Vec2 viewport{float(window_.DrawableWidth()), float(window_.DrawableHeight())};
-    renderer_->SetViewport(int(viewport.x), int(viewport.y));
+    const int fullWidth = window_.DrawableWidth(), fullHeight = window_.DrawableHeight();
+    const PlayArea area = FitPlayArea(float(fullWidth), float(fullHeight));
+    Vec2 viewport{area.width, area.height};
+    renderer_->SetViewport(int(area.x), int(area.y), int(area.width), int(area.height), fullWidth, fullHeight);
 
     CameraComponent* cameraComp = CameraComponent::Main();
     Camera camera = FallbackCamera();

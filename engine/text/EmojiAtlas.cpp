@@ -1,5 +1,7 @@
 #include "engine/text/EmojiAtlas.h"
 
+#include <cstdio>
+
 #include <stb_image.h>
 
 #include <nlohmann/json.hpp>
@@ -72,6 +74,11 @@ bool EmojiAtlas::Parse(const std::string& text, const std::string& dir, const st
         return false;
     }
     imagePath_ = dir + "/" + image;
+    // Optional: the pixels undecoded (width x height x RGBA), beside the image under the same rules.
+    const std::string raw = j.value("raw", std::string());
+    rawPath_.clear();
+    if (!raw.empty() && raw.find('/') == std::string::npos && raw.find('\\') == std::string::npos && raw != "..")
+        rawPath_ = dir + "/" + raw;
 
     const auto& progression = j.contains("progression") ? j["progression"] : nlohmann::json::array();
     const auto& sprites = j.contains("sprites") ? j["sprites"] : nlohmann::json::object();
@@ -114,6 +121,21 @@ const EmojiSprite* EmojiAtlas::ByName(std::string_view name) const {
 }
 
 bool EmojiAtlas::LoadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    if (!rawPath_.empty()) {
+        // Used only when it holds exactly the atlas' pixels; otherwise the PNG decides.
+        const size_t size = size_t(width_) * size_t(height_) * 4;
+        if (std::FILE* f = std::fopen(rawPath_.c_str(), "rb")) {
+            rgba.resize(size);
+            const bool whole = std::fread(rgba.data(), 1, size, f) == size && std::fgetc(f) == EOF;
+            std::fclose(f);
+            if (whole) {
+                width = width_;
+                height = height_;
+                return true;
+            }
+        }
+        log::Warning("[Emoji]", "emoji atlas pixels " + rawPath_ + " are missing or of the wrong size; decoding the image");
+    }
     int w = 0, h = 0, n = 0;
     stbi_uc* data = imagePath_.empty() ? nullptr : stbi_load(imagePath_.c_str(), &w, &h, &n, 4);
     if (!data) {

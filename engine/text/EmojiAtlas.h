@@ -47,6 +47,7 @@ private:
     std::vector<size_t> byValue_;
     std::unordered_map<std::string, size_t> byName_;
     std::string imagePath_;
+    std::string rawPath_;  // the same pixels undecoded, when the index names them
     int width_ = 0, height_ = 0;
 };
 

@@ -30,6 +30,7 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     const std::string& Name() const { return name_; }
+    size_t ByteSize() const { return bytes_.size(); }
     uint32_t GlyphIndex(char32_t cp) const { return FT_Get_Char_Index(face_, cp); }
     // A HarfBuzz font scaled so positions come out in 1/64 pixel at `pixelSize`.
     hb_font_t* ShapingFont(int pixelSize);

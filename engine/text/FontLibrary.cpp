@@ -24,6 +24,7 @@ FontLibrary::~FontLibrary() {
 }
 
 FontId FontLibrary::Load(std::string_view assetPath) {
+    if (auto it = byPath_.find(std::string(assetPath)); it != byPath_.end()) return it->second;
     auto full = paths::FindAsset(assetPath);
     if (!full) {
         log::Warning("[Text]", "font not found in the assets: " + std::string(assetPath));
@@ -42,19 +43,45 @@ FontId FontLibrary::Open(const std::string& fullPath, std::string_view shownName
         log::Warning("[Text]", "cannot read font " + std::string(shownName));
         return kNoFont;
     }
+    return Adopt(fullPath, shownName, std::move(*bytes));
+}
+
+FontId FontLibrary::LoadBytes(std::string_view name, std::string bytes) {
+    if (auto it = byPath_.find(std::string(name)); it != byPath_.end()) return it->second;
+    if (!ft_) return kNoFont;
+    if (bytes.empty()) {
+        log::Warning("[Text]", "font " + std::string(name) + " is empty");
+        return kNoFont;
+    }
+    return Adopt(std::string(name), name, std::move(bytes));
+}
+
+FontId FontLibrary::Adopt(std::string key, std::string_view shownName, std::string bytes) {
     std::string error;
-    std::string name(shownName.substr(shownName.find_last_of('/') == std::string_view::npos
-                                          ? 0
-                                          : shownName.find_last_of('/') + 1));
-    auto face = FontFace::Create(static_cast<FT_Library>(ft_), name, std::move(*bytes), error);
+    const size_t slash = shownName.find_last_of('/');
+    std::string name(shownName.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    auto face = FontFace::Create(static_cast<FT_Library>(ft_), name, std::move(bytes), error);
     if (!face) {
         log::Warning("[Text]", "cannot use font " + std::string(shownName) + ": " + error);
         return kNoFont;
     }
     faces_.push_back(std::move(face));
     const auto id = static_cast<FontId>(faces_.size());
-    byPath_.emplace(fullPath, id);
+    byPath_.emplace(std::move(key), id);
     return id;
+}
+
+void FontLibrary::Unload(FontId id) {
+    if (!Face(id)) return;
+    faces_[id - 1].reset();
+    std::erase_if(byPath_, [id](const auto& e) { return e.second == id; });
+}
+
+size_t FontLibrary::BytesHeld() const {
+    size_t n = 0;
+    for (const auto& f : faces_)
+        if (f) n += f->ByteSize();
+    return n;
 }
 
 FontFace* FontLibrary::Face(FontId id) const {

@@ -34,6 +34,13 @@ public:
     FontId Load(std::string_view assetPath);
     // A font file by its path on disk (tools, tests).
     FontId LoadFile(const std::string& path);
+    // A font held in memory (one taken out of a resource package), known afterwards by `name`:
+    // Load(name) finds it while it stays loaded. kNoFont (logged) when FreeType cannot read it.
+    FontId LoadBytes(std::string_view name, std::string bytes);
+    // Closes the font and frees its bytes; its id stays unused, so stale ids read as invalid.
+    void Unload(FontId id);
+    // Bytes of the open font files.
+    size_t BytesHeld() const;
 
     bool IsValid(FontId id) const { return Face(id) != nullptr; }
     // The file name the font was loaded from, "" for an unknown id.
@@ -48,6 +55,7 @@ public:
 
 private:
     FontId Open(const std::string& fullPath, std::string_view shownName);
+    FontId Adopt(std::string key, std::string_view shownName, std::string bytes);
 
     void* ft_ = nullptr;       // FT_Library
     void* stroker_ = nullptr;  // FT_Stroker

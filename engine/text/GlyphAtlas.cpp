@@ -56,6 +56,9 @@ bool GlyphAtlas::Place(int w, int h, size_t& page, int& x, int& y) {
     AtlasPage np;
     np.width = np.height = pageSize_;
     np.pixels.assign(static_cast<size_t>(pageSize_) * pageSize_, 0);
+    // A page made after Clear() may land where the renderer still holds an old one: all of it is new.
+    np.revision = ++revisions_;
+    np.dirty = {0, 0, pageSize_, pageSize_};
     pages_.push_back(std::move(np));
     shelves_.emplace_back();
     return Place(w, h, page, x, y);
@@ -81,7 +84,7 @@ const AtlasGlyph* GlyphAtlas::Insert(const GlyphKey& key, const uint8_t* pixels,
         for (int row = 0; row < h; ++row)
             std::memcpy(p.pixels.data() + static_cast<size_t>(y + row) * p.width + x,
                         pixels + static_cast<size_t>(row) * w, static_cast<size_t>(w));
-        ++p.revision;
+        p.revision = ++revisions_;
         p.dirty = Union(p.dirty, {x, y, w, h});
         g.page = static_cast<uint16_t>(page);
         g.x = static_cast<uint16_t>(x);

@@ -17,7 +17,7 @@ struct AtlasRect {
 struct AtlasPage {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // width * height, row 0 at the top
-    uint32_t revision = 0;        // bumped whenever pixels change
+    uint32_t revision = 0;        // changes whenever pixels change; never repeats, even across Clear()
     AtlasRect dirty;              // changed since the last MarkUploaded
 };
 
@@ -78,6 +78,7 @@ private:
     int pageSize_;
     int maxPages_;
     bool loggedFull_ = false;
+    uint32_t revisions_ = 0;
     std::vector<AtlasPage> pages_;
     std::vector<PageShelves> shelves_;
     std::unordered_map<GlyphKey, AtlasGlyph, KeyHash> glyphs_;

@@ -30,8 +30,11 @@ void ParseRichText(std::string_view utf8, bool markup, RichText& out) {
 
     std::u32string decoded;
     utf8::Decode(utf8, decoded);
-    // Localisation files may keep a carriage return before each line feed; it never draws.
-    std::erase(decoded, U'\r');
+    // Control characters never draw (a text file with Windows line ends keeps a carriage return at
+    // the end of each text); line feeds and tabs stay for the layout.
+    std::erase_if(decoded, [](char32_t c) {
+        return (c < 0x20 && c != U'\n' && c != U'\t') || (c >= 0x7F && c <= 0x9F);
+    });
     if (!markup) {
         out.text = std::move(decoded);
         out.colorIndex.assign(out.text.size(), 0);

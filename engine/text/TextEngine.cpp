@@ -76,7 +76,7 @@ std::shared_ptr<const TextLayout> TextEngine::Layout(const TextStyle& requested,
     }
 
     auto layout = std::make_shared<TextLayout>();
-    if (const FontChain* chain = Chain(style.chain)) {
+    if (const FontChain* chain = Chain(style.chain); chain && !chain->faces.empty()) {
         shaper_->Build(*chain, style, utf8, *layout);
     } else if (!loggedNoChain_) {
         log::Warning("[Text]", "label laid out with no font chain (id " + std::to_string(style.chain) +
@@ -105,6 +105,19 @@ void TextEngine::ClearCache() {
 void TextEngine::Reset() {
     ClearCache();
     atlas_.Clear();
+}
+
+void TextEngine::UnloadFont(FontId id) {
+    if (!fonts_.IsValid(id)) return;
+    for (FontChain& c : chains_) std::erase(c.faces, id);
+    Reset();
+    fonts_.Unload(id);
+}
+
+size_t TextEngine::AtlasBytes() const {
+    size_t n = 0;
+    for (size_t i = 0; i < atlas_.PageCount(); ++i) n += atlas_.Page(i).pixels.capacity();
+    return n;
 }
 
 }  // namespace engine

@@ -70,6 +70,12 @@ public:
     void ClearCache();
     // Forgets cached layouts and atlas glyphs (e.g. after a language switch frees its fonts' glyphs).
     void Reset();
+    // Closes a font: it leaves every chain (a chain left with none draws nothing), and the cache and
+    // the atlas are emptied, so its glyph pages are freed. Call ui::InvalidateText() afterwards.
+    void UnloadFont(FontId id);
+    // Bytes held by open fonts and by atlas pages.
+    size_t FontBytes() const { return fonts_.BytesHeld(); }
+    size_t AtlasBytes() const;
 
 private:
     struct KeyView {

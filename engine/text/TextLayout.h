@@ -47,6 +47,7 @@ struct TextLayout {
     float baseline = 0;                   // y of the first line's baseline
     float lineHeight = 0;
     int lineCount = 0;
+    bool rightToLeft = false;             // the first paragraph reads right to left
 };
 
 // The colour a quad is drawn with, given the label's own colour (whose alpha also fades tagged text).

@@ -87,8 +87,10 @@ void TextShaper::Build(const FontChain& chain, const TextStyle& style, std::stri
     for (size_t li = 0; li < lines_.size(); ++li) {
         const Line& l = lines_[li];
         float dx = 0;
-        if (style.align == TextAlign::Center) dx = std::round((box - l.width) * 0.5f);
-        else if (style.align == TextAlign::Right) dx = std::round(box - l.width);
+        // Left means "where the line starts": a right-to-left paragraph starts at the right edge.
+        const TextAlign align = (style.align == TextAlign::Left && l.rtl) ? TextAlign::Right : style.align;
+        if (align == TextAlign::Center) dx = std::round((box - l.width) * 0.5f);
+        else if (align == TextAlign::Right) dx = std::round(box - l.width);
         if (dx == 0) continue;
         const size_t qEnd = li + 1 < lines_.size() ? lines_[li + 1].quadStart : out.quads.size();
         const size_t oEnd = li + 1 < lines_.size() ? lines_[li + 1].outlineStart : out.outlineQuads.size();
@@ -96,6 +98,7 @@ void TextShaper::Build(const FontChain& chain, const TextStyle& style, std::stri
         for (size_t q = l.outlineStart; q < oEnd; ++q) out.outlineQuads[q].min.x += dx, out.outlineQuads[q].max.x += dx;
     }
     out.lineCount = static_cast<int>(lines_.size());
+    out.rightToLeft = !lines_.empty() && lines_.front().rtl;
     out.contentWidth = widest;
     out.size = {box, static_cast<float>(lines_.size()) * lineHeight_};
 }
@@ -116,7 +119,7 @@ void TextShaper::Paragraph(const FontChain& chain, const TextStyle& style, size_
     const int n = static_cast<int>(end - begin);
     paraOffset_ = begin;
     if (n == 0) {
-        lines_.push_back({out.quads.size(), out.outlineQuads.size(), 0});
+        lines_.push_back({out.quads.size(), out.outlineQuads.size(), 0, style.direction == TextDirection::RightToLeft});
         return;
     }
     para_ = rich_.text.data() + begin;
@@ -235,7 +238,7 @@ void TextShaper::Paragraph(const FontChain& chain, const TextStyle& style, size_
 }
 
 void TextShaper::EmitLine(const TextStyle& style, int lineStart, int lineEnd, FriBidiParType base, TextLayout& out) {
-    Line line{out.quads.size(), out.outlineQuads.size(), 0};
+    Line line{out.quads.size(), out.outlineQuads.size(), 0, base == FRIBIDI_PAR_RTL};
     while (lineEnd > lineStart && IsSpace(para_[lineEnd - 1])) --lineEnd;
     const float baselineY = std::round(ascender_ + static_cast<float>(lines_.size()) * lineHeight_);
     int32_t pen = 0;

@@ -45,6 +45,7 @@ private:
     struct Line {
         size_t quadStart = 0, outlineStart = 0;
         float width = 0;
+        bool rtl = false;  // its paragraph reads right to left
     };
 
     void Paragraph(const FontChain& chain, const TextStyle& style, size_t begin, size_t end, TextLayout& out);

@@ -31,6 +31,7 @@ T* Live(T* c) {
 void Canvas::Fields(FieldVisitor& v) {
     v.Field("referenceResolution", referenceResolution);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    v.Field("keepReferenceWidth", keepReferenceWidth);
     v.Field("sortOrder", sortOrder);
 }
 
@@ -80,6 +81,8 @@ void Canvas::Rebuild(Vec2 screen) {
     draws_.Clear();
     elements_.clear();
     scale_ = ScaleFor(screen, referenceResolution, matchWidthOrHeight);
+    if (keepReferenceWidth && referenceResolution.x > 0 && screen.x > 0)
+        scale_ = std::min(scale_, screen.x / referenceResolution.x);
     if (!GetNode()->ActiveInHierarchy() || screen.x <= 0 || screen.y <= 0) return;
     UIRect root{0, 0, screen.x / scale_, screen.y / scale_};
     Affine aff;
@@ -134,7 +137,7 @@ void Canvas::Visit(Node* node, bool root, const UIRect& parentLocal, const Affin
     if (image) image->Draw(draws_, screen, scale_, drawTint, clip);
     if (input) input->Refresh();
     if (label) {
-        label->Prepare(local.w * scale_, scale_);
+        label->Prepare(local.w * scale_, scale_, local.h * scale_);
         label->Draw(draws_, screen, {aff.scale.x / scale_, aff.scale.y / scale_}, drawTint, clip);
     }
     if (input) input->DrawCaret(draws_, scale_, clip, time_);

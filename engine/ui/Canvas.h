@@ -28,6 +28,9 @@ public:
     Vec2 referenceResolution{1080, 1920};
     // 0 scales by width, 1 by height, between them a blend (in log space) of the two.
     float matchWidthOrHeight = 0.5f;
+    // On a screen narrower than the reference shape the scale goes no higher than the width allows,
+    // so nothing laid out across the reference width leaves the screen.
+    bool keepReferenceWidth = true;
     int sortOrder = 0;
 
     // Pixels per canvas unit for a screen of this size.

@@ -1,5 +1,6 @@
 #include "engine/ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Fields.h"
@@ -23,6 +24,7 @@ void Label::Fields(FieldVisitor& v) {
     v.Field("outlineColor", outlineColor_);
     v.Field("richText", richText_);
     v.Field("raycastTarget", raycastTarget_);
+    v.Field("shrinkToFit", shrinkToFit_);
     if (!v.Reading()) return;
     dirty_ = true;
     generation_ = 0;
@@ -58,7 +60,7 @@ void Label::SetFont(std::string_view font) {
     generation_ = 0;
 }
 
-void Label::Prepare(float widthPx, float canvasScale) {
+void Label::Prepare(float widthPx, float canvasScale, float heightPx) {
     TextEngine* text = GetTextEngine();
     if (!text) {
         static bool logged = false;
@@ -85,17 +87,37 @@ void Label::Prepare(float widthPx, float canvasScale) {
     st.lineSpacing = lineSpacing_;
     st.outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(outlineWidth_ * canvasScale))) : 0;
     st.richText = richText_;
-    if (!dirty_ && layout_ && st == style_) return;
+    const float fitHeight = shrinkToFit_ ? std::floor(heightPx) : 0.0f;
+    if (!dirty_ && layout_ && st == style_ && fitHeight == fitHeight_) return;
     style_ = st;
+    fitHeight_ = fitHeight;
     dirty_ = false;
     layout_ = text->Layout(st, text_);
     ++layoutCount_;
+    if (!shrinkToFit_) return;
+    // A few smaller sizes at most; each is laid out once and then cached with the label.
+    for (int step = 0; step < 8 && st.pixelSize > 8; ++step) {
+        const bool tooWide = !wrap_ && widthPx > 0 && layout_->contentWidth > std::floor(widthPx) + 0.5f;
+        // One line may reach past a short box (tall scripts): only a wrapped text that overflows shrinks.
+        const bool tooTall = fitHeight > 0 && layout_->lineCount > 1 && layout_->size.y > fitHeight + 0.5f;
+        if (!tooWide && !tooTall) break;
+        float k = 0.9f;
+        if (tooWide) k = std::min(k, std::floor(widthPx) / layout_->contentWidth);
+        if (tooTall && !wrap_) k = std::min(k, fitHeight / layout_->size.y);
+        st.pixelSize = std::max(8, std::min(st.pixelSize - 1, int(std::floor(float(st.pixelSize) * k))));
+        st.outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(outlineWidth_ * canvasScale * float(st.pixelSize) /
+                                                                       float(style_.pixelSize))))
+                                         : 0;
+        layout_ = text->Layout(st, text_);
+    }
 }
 
 void Label::Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, const UIClip& clip) {
     if (!layout_) return;
     const TextLayout& L = *layout_;
-    const float hf = align_ == TextAlign::Left ? 0.0f : (align_ == TextAlign::Center ? 0.5f : 1.0f);
+    // A right-to-left text set to the left starts at the right edge instead.
+    const TextAlign align = (align_ == TextAlign::Left && L.rightToLeft) ? TextAlign::Right : align_;
+    const float hf = align == TextAlign::Left ? 0.0f : (align == TextAlign::Center ? 0.5f : 1.0f);
     const float vf = valign_ == VerticalAlign::Top ? 0.0f : (valign_ == VerticalAlign::Middle ? 0.5f : 1.0f);
     float ox = rect.x + (rect.w - L.size.x * k.x) * hf;
     float oy = rect.y + (rect.h - L.size.y * k.y) * vf;

@@ -42,6 +42,12 @@ public:
         outlineWidth_ = width;
         outlineColor_ = color;
     }
+    // Shrinks the text (never grows it) until it fits the rectangle: long translations stay inside.
+    bool ShrinkToFit() const { return shrinkToFit_; }
+    void SetShrinkToFit(bool on) {
+        shrinkToFit_ = on;
+        dirty_ = true;
+    }
     bool RaycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
@@ -52,8 +58,9 @@ public:
     // Where the text box was last drawn, in screen pixels.
     const ScreenRect& TextBox() const { return box_; }
 
-    // Lays out again when something changed; `widthPx` is the unscaled rectangle width in pixels.
-    void Prepare(float widthPx, float canvasScale);
+    // Lays out again when something changed; `widthPx` and `heightPx` are the unscaled rectangle's size
+    // in pixels (a height of 0 or less: no limit for shrinking).
+    void Prepare(float widthPx, float canvasScale, float heightPx = 0);
     // Adds the glyph quads; `k` is the node scale between the layout's pixels and the screen.
     void Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, const UIClip& clip);
 
@@ -72,9 +79,11 @@ private:
     bool wrap_ = true;
     bool richText_ = true;
     bool raycastTarget_ = false;
+    bool shrinkToFit_ = false;
 
     std::shared_ptr<const TextLayout> layout_;
-    TextStyle style_;
+    TextStyle style_;  // as asked for, before any shrinking
+    float fitHeight_ = 0;
     FontChainId chain_ = kNoChain;
     uint32_t generation_ = 0;
     bool dirty_ = true;

@@ -9,6 +9,7 @@
 #include "engine/ui/HandlerTable.h"
 #include "engine/ui/Label.h"
 #include "services/Logger.h"
+#include "ui/RegisterViewComponents.h"
 
 namespace Orvex {
 
@@ -62,7 +63,7 @@ void AdView::Refresh() {
     if (txtCountdown) {
         txtCountdown->GetNode()->SetActive(seconds > 0);
         if (seconds != shownSeconds_ && seconds > 0)
-            txtCountdown->SetText(rewarded ? "Reward in " + std::to_string(seconds) : std::to_string(seconds));
+            txtCountdown->SetText(rewarded ? views::LocalizeWithNumber("AD_REWARD_IN", seconds) : std::to_string(seconds));
     }
     shownSeconds_ = seconds;
 }

@@ -100,3 +100,14 @@ TEST(Script, ReadsTheHeaderOfARecordingAndWritesLinesThatReadBackTheSame) {
     EXPECT_EQ(e.pointerId, 3);
     EXPECT_EQ(Script::Format(e), Script::Format(odd));
 }
+
+TEST(Script, TypedTextAndKeysReachTheTextFieldQueue) {
+    auto s = Script::Parse("2 type set_res 3 4  \n3 key enter\n4 key tab\n5 type\n", "t");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->Events().size(), 2u);
+    EXPECT_EQ(s->Events()[0].kind, ScriptEvent::Kind::Type);
+    EXPECT_EQ(s->Events()[0].file, "set_res 3 4");
+    EXPECT_EQ(s->Events()[1].kind, ScriptEvent::Kind::Key);
+    EXPECT_EQ(s->Events()[1].file, "enter");
+    EXPECT_EQ(Script::Format(s->Events()[0]), "2 type set_res 3 4");
+}

@@ -12,6 +12,7 @@
 #include "services/RegisterServicesComponents.h"
 #include "services/ads/AdView.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "localization/Localization.h"
 #include "ui/RegisterUiComponents.h"
 #include "ui/UIManager.h"
 
@@ -26,6 +27,7 @@ protected:
     void SetUp() override {
         ServicesTest::SetUp();
         RegisterUiComponents();
+        Localization::contents = TextTable::LoadPackaged("EN").value_or(TextTable{});
         Orvex::RegisterServicesComponents();
     }
     void TearDown() override {

@@ -32,6 +32,7 @@
 #include "ui/HomeView.h"
 #include "ui/NewEmojiView.h"
 #include "ui/RateView.h"
+#include "localization/Localization.h"
 #include "ui/RegisterViewComponents.h"
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
@@ -61,6 +62,7 @@ protected:
         views::openLink = [this](const std::string& url) { links.push_back(url); };
         engine::Random::Global().Seed(7);
         RegisterViewComponents();
+        Localization::contents = TextTable::LoadPackaged("EN").value_or(TextTable{});
         world = std::make_unique<engine::World>();
         world->Instantiate(world->LoadTemplate("UI/UIManager").get());
         events = world->CreateNode("EventSystem")->AddComponent<engine::ui::UIEventSystem>();
@@ -212,10 +214,10 @@ TEST_F(ViewsTest, HudLevelBarThresholdsAndOneLevelPerCall) {
     }
 }
 
-TEST_F(ViewsTest, HudBestScorePrefixes) {
+TEST_F(ViewsTest, HudBestScore) {
     HUDView* hud = Push<HUDView>("HUDView");
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(Text(hud->txtBestScore), "BEST: 0");
+    EXPECT_EQ(Text(hud->txtBestScore), "Best: 0");
     EXPECT_EQ(Text(hud->txtScore), "0");
     hud->OnScore(32);
     EXPECT_EQ(Text(hud->txtBestScore), "Best: 32");
@@ -224,7 +226,7 @@ TEST_F(ViewsTest, HudBestScorePrefixes) {
     Frames();
     // A later HUD starts with the stored best and never lowers it.
     hud = Push<HUDView>("HUDView");
-    EXPECT_EQ(Text(hud->txtBestScore), "BEST: 32");
+    EXPECT_EQ(Text(hud->txtBestScore), "Best: 32");
     hud->OnScore(8);
     EXPECT_EQ(Text(hud->txtBestScore), "Best: 32");
     EXPECT_EQ(SaveDataClass::GetBestScore(), 32);
@@ -332,7 +334,9 @@ TEST_F(ViewsTest, WinViewClosesOnceAndContinuesOnlyAfterItsShowAnimation) {
     for (int i = 0; i < 100 && !got; ++i) world->RunFrame(0.02f);
     EXPECT_EQ(std::count(sfx.begin(), sfx.end(), WinView::SFX_GAMEOVER), 1);
     const std::string title = Text(win->txtTitle);
-    EXPECT_EQ(title.rfind("ENDING_PHRASE_", 0), 0u) << title;
+    // One of the closing phrases, in English here.
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(title.rfind("ENDING_PHRASE_", 0), std::string::npos) << title;
 
     ASSERT_TRUE(TapButton(win, "OnReplay", 2));
     EXPECT_EQ(CountEvent("GAME_END_NEWGAME"), 2);

@@ -282,8 +282,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The same pixels undecoded: reading 4 MB is far quicker at start-up than inflating the PNG.
+    const std::string rawPath = outDir + "/emoji_atlas.rgba";
+    {
+        std::ofstream rf(rawPath, std::ios::binary | std::ios::trunc);
+        rf.write(reinterpret_cast<const char*>(atlas.data()), std::streamsize(atlas.size()));
+        if (!rf) {
+            engine::log::Error(kTag, "cannot write " + rawPath);
+            return 1;
+        }
+    }
+
     nlohmann::json out;
     out["image"] = "emoji_atlas.png";
+    out["raw"] = "emoji_atlas.rgba";
     out["width"] = atlasW;
     out["height"] = atlasH;
     out["cellSize"] = cell;

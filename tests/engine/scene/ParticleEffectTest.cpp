@@ -54,6 +54,20 @@ TEST_F(ParticleEffectTest, BurstPlaysOnAwakeAndEndsWithItsParticles) {
     EXPECT_LE(frames * 0.02f, e->Settings().lifeMax + 0.05f);
 }
 
+TEST_F(ParticleEffectTest, UnsimulatedPlaysMakeNoParticlesButLastAsLong) {
+    ParticleEffect::SetSimulated(false);
+    ParticleEffect* e = Effect("Burst", true);
+    EXPECT_TRUE(e->IsPlaying());
+    EXPECT_EQ(e->Particles().Count(), 0);
+    const int frames = FramesUntilDone(e);
+    EXPECT_NEAR(frames * 0.02f, e->Settings().lifeMax, 0.021f);
+    ParticleEffect* trail = Effect("Trail", true);
+    EXPECT_TRUE(trail->IsEmitting());
+    trail->Stop();
+    EXPECT_FALSE(trail->IsPlaying());
+    ParticleEffect::SetSimulated(true);
+}
+
 TEST_F(ParticleEffectTest, PlayStopAndClear) {
     ParticleEffect* e = Effect("Confetti", false, 40);
     EXPECT_FALSE(e->IsPlaying());

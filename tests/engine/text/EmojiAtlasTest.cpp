@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "TextTestFonts.h"
@@ -92,6 +97,34 @@ TEST_F(EmojiAtlasTest, ChannelsAreInRgbOrder) {
     EXPECT_GT(fox.r, fox.b + 60);
     EXPECT_GT(globe.b, globe.r + 60);
     EXPECT_GT(heart.r, heart.g + 100);
+}
+
+TEST_F(EmojiAtlasTest, UndecodedPixelsMatchTheImageAndAShortFileFallsBackToIt) {
+    // The packaged raw pixels are what the PNG decodes to.
+    int w = 0, h = 0, n = 0;
+    stbi_uc* png = stbi_load(atlas.ImagePath().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(size_t(w) * size_t(h) * 4, rgba.size());
+    EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), png));
+    stbi_image_free(png);
+
+    // A raw file of the wrong size is ignored with a warning; the image still gives the pixels.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("atlas-raw-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path src = fs::path(atlas.ImagePath()).parent_path();
+    fs::copy_file(src / "emoji_atlas.json", dir / "emoji_atlas.json", fs::copy_options::overwrite_existing);
+    fs::copy_file(src / "emoji_atlas.png", dir / "emoji_atlas.png", fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "emoji_atlas.rgba", std::ios::binary) << "short";
+    textfixture::LogCapture logs;
+    engine::EmojiAtlas copy;
+    ASSERT_TRUE(copy.LoadFile((dir / "emoji_atlas.json").string()));
+    std::vector<uint8_t> px;
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(copy.LoadPixels(px, cw, ch));
+    EXPECT_EQ(px, rgba);
+    EXPECT_EQ(logs.CountTag("[Emoji]"), 1u);
+    fs::remove_all(dir);
 }
 
 TEST(EmojiAtlasFile, BadIndexIsRefusedAndLogged) {

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "LocalizationFixture.h"
+#include "engine/text/FontFace.h"
+#include "engine/text/Utf8.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "localization/AutoLoadFont.h"
+#include "localization/AutoLoadLocalization.h"
+#include "localization/ThemeColor.h"
+#include "localization/ThemeController.h"
+#include "localization/ThemeImage.h"
+#include "storage/OfflineData.h"
+
+namespace {
+
+class LocalizedComponentsTest : public LocalizationFixture {
+protected:
+    // A label node made inactive, so fields are set before the components' first refresh.
+    engine::Node* LabelNode(const char* name = "Text") {
+        engine::Node* n = world->CreateNode(name);
+        n->SetActive(false);
+        n->AddComponent<engine::ui::Label>();
+        return n;
+    }
+    static engine::ui::Label* LabelOf(engine::Node* n) { return n->GetComponent<engine::ui::Label>(); }
+};
+
+}  // namespace
+
+TEST_F(LocalizedComponentsTest, TextFollowsTheLanguageWithItsEdgeCases) {
+    Localization* loc = MakeLocalization();
+    loc->LoadLanguage("EN", true, nullptr);
+    Localization::contents = TextTable::Parse("PLAY|Play\nBLANK|   \nLOWER|straße ещё");
+    const struct {
+        const char* id;
+        bool upper;
+        const char* expected;
+    } cases[] = {
+        {"PLAY", false, "Play"},
+        {"MISSING", false, "MISSING"},    // no entry: the identifier itself
+        {"BLANK", false, "before"},       // only spaces: the label keeps what it had
+        {"LOWER", true, "STRASSE ЕЩЁ"},   // every cased script
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        engine::Node* n = LabelNode();
+        LabelOf(n)->SetText("before");
+        auto* t = n->AddComponent<AutoLoadLocalizationUGUI>();
+        t->String_ID = c.id;
+        t->UpdateText = LabelOf(n);
+        t->isUpperCase = c.upper;
+        n->SetActive(true);
+        if (std::string(c.expected) == "STRASSE ЕЩЁ") {
+            // ß has no single upper-case letter; either form reads right.
+            EXPECT_TRUE(LabelOf(n)->Text() == "STRASSE ЕЩЁ" || LabelOf(n)->Text() == "STRAßE ЕЩЁ") << LabelOf(n)->Text();
+        } else {
+            EXPECT_EQ(LabelOf(n)->Text(), c.expected);
+        }
+    }
+
+    // A language change reaches every subscribed label; a destroyed one is unsubscribed.
+    engine::Node* n = LabelNode();
+    auto* t = n->AddComponent<AutoLoadLocalizationUGUI>();
+    t->String_ID = "HOME_PLAY";
+    t->UpdateText = LabelOf(n);
+    n->SetActive(true);
+    Frames(1);  // first active: subscribes
+    const size_t subscribed = hub->LanguageChangedEvents.Count();
+    loc->LoadLanguage("ES", false, [this] { hub->DispatchLanguageChanged(); });
+    Frames(1);
+    EXPECT_EQ(LabelOf(n)->Text(), "Jugar");
+    world->Destroy(n);
+    Frames(1);
+    EXPECT_EQ(hub->LanguageChangedEvents.Count(), subscribed - 1);
+}
+
+TEST_F(LocalizedComponentsTest, MissingLabelIsWarnedUntilOneIsFound) {
+    MakeLocalization()->LoadLanguage("EN", true, nullptr);
+    engine::Node* bare = world->CreateNode("Bare");
+    bare->SetActive(false);
+    auto* t = bare->AddComponent<AutoLoadLocalizationUGUI>();
+    t->String_ID = "HOME_PLAY";
+    bare->SetActive(true);
+    EXPECT_TRUE(Logged("Missing update text for object: Bare"));
+    logged.clear();
+    t->OnLanguageChanged();
+    EXPECT_TRUE(Logged("Missing update text for object: Bare"));  // each refresh, while there is none
+
+    logged.clear();
+    engine::Node* n = LabelNode("Found");
+    auto* u = n->AddComponent<AutoLoadLocalizationUGUI>();
+    u->String_ID = "HOME_PLAY";
+    n->SetActive(true);
+    EXPECT_TRUE(Logged("Missing update text for object: Found"));
+    EXPECT_EQ(LabelOf(n)->Text(), "Play");  // the label of the same object was taken
+    logged.clear();
+    u->OnLanguageChanged();
+    EXPECT_FALSE(Logged("Missing update text"));
+}
+
+TEST_F(LocalizedComponentsTest, FontMaterialAndSizeComeFromTheCurrentLanguage) {
+    Localization* loc = MakeLocalization();
+    loc->LoadLanguage("JP", true, nullptr);
+    const struct {
+        bool outline;
+        FONT_SIZE size;
+        bool updateSize;
+        float expectedSize;
+        float expectedOutline;
+    } cases[] = {
+        {true, FONT_SIZE::LARGE, true, 70, 3},          // the package's outline material
+        {false, FONT_SIZE::SMALL, true, 40, 0},         // the font's own material: no outline
+        {false, FONT_SIZE::SMALL, false, 12, 0},        // the size left alone
+    };
+    for (const auto& c : cases) {
+        engine::Node* n = LabelNode();
+        LabelOf(n)->SetFontSize(12);
+        LabelOf(n)->SetOutline(9, engine::Color::White());
+        auto* f = n->AddComponent<AutoLoadFontUGUI>();
+        f->UpdateText = LabelOf(n);
+        f->IsOutlineText = c.outline;
+        f->fontSize = c.size;
+        f->ShouldUpdateFontSize = c.updateSize;
+        n->SetActive(true);
+        EXPECT_EQ(LabelOf(n)->Font(), "mplus1-regular");
+        EXPECT_EQ(LabelOf(n)->FontSize(), c.expectedSize);
+    }
+
+    // A language without an outline material: the label keeps its own outline.
+    LanguageInfo* de = &loc->languageData->GetLanguageInfo("DE");
+    de->OutlineMaterial = {};
+    loc->LoadLanguage("DE", false, nullptr);
+    engine::Node* n = LabelNode();
+    auto* f = n->AddComponent<AutoLoadFontUGUI>();
+    f->UpdateText = LabelOf(n);
+    f->IsOutlineText = true;
+    n->SetActive(true);
+    EXPECT_EQ(LabelOf(n)->Font(), "Fonts/NotoSans-Regular.ttf");
+}
+
+TEST(CalculatorQuestion, FillsBothNumbersAsPlainDecimals) {
+    const struct {
+        const char* format;
+        float a, b;
+        const char* expected;
+    } cases[] = {
+        {"{0} + {1} = ?", 1, 2, "1 + 2 = ?"},
+        {"{1}/{0}", 2.5f, 0.25f, "0.25/2.5"},
+        {"{0}{0}{2}", -3, 0, "-3-3{2}"},
+        {"no places", 1, 2, "no places"},
+        {"{", 1, 2, "{"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatTwoNumbers(c.format, c.a, c.b), c.expected) << c.format;
+}
+
+// Arabic comes out of the text table in logical order; the label's layout must shape it exactly once:
+// the glyphs it draws are the ones HarfBuzz gives for the logical string, right to left.
+TEST_F(LocalizedComponentsTest, ArabicIsShapedOnceLikeHarfBuzzShapesTheLogicalText) {
+    Localization* loc = MakeLocalization();
+    loc->LoadLanguage("AR", true, nullptr);
+    const std::string logical = *Localization::contents.Find("ENDING_PHRASE_13");
+    const std::string prepared = Localization::GetTextWithID("ENDING_PHRASE_13");
+    EXPECT_NE(prepared, logical);  // marked as right to left
+    EXPECT_NE(prepared.find(logical), std::string::npos);
+
+    engine::TextStyle style;
+    style.chain = engine::ui::ResolveFontChain(loc->CurrentLanguageInfo()->RegularFont.name);
+    style.pixelSize = 40;
+    auto layout = text->Layout(style, prepared);
+    ASSERT_TRUE(layout);
+    EXPECT_TRUE(layout->rightToLeft);
+    const uint64_t shapesBefore = text->ShapeCount();
+    text->Layout(style, prepared);
+    EXPECT_EQ(text->ShapeCount(), shapesBefore);  // laid out once, then cached
+
+    engine::FontFace* face = text->Fonts().Face(loc->CurrentLanguageInfo()->RegularFont.id);
+    ASSERT_NE(face, nullptr);
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf8(buf, logical.data(), int(logical.size()), 0, -1);
+    hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
+    hb_buffer_set_script(buf, HB_SCRIPT_ARABIC);
+    hb_buffer_set_language(buf, hb_language_from_string("ar", -1));
+    hb_shape(face->ShapingFont(40), buf, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    // Visual order, left to right, leaving out what draws nothing (spaces).
+    std::vector<uint32_t> expected;
+    const uint32_t space = face->GlyphIndex(' ');
+    for (unsigned i = 0; i < count; ++i)
+        if (info[i].codepoint != space) expected.push_back(info[i].codepoint);
+    hb_buffer_destroy(buf);
+
+    std::vector<std::pair<float, uint32_t>> drawn;
+    for (const auto& q : layout->quads) drawn.emplace_back(q.min.x, q.glyph);
+    std::stable_sort(drawn.begin(), drawn.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> got;
+    for (auto& [x, g] : drawn) got.push_back(g);
+    EXPECT_EQ(got, expected);
+    // Joining changed the glyphs: the layout did not draw isolated letters.
+    std::vector<uint32_t> isolated;
+    std::u32string cps;
+    engine::utf8::Decode(logical, cps);
+    for (char32_t c : cps)
+        if (c != U' ') isolated.push_back(face->GlyphIndex(c));
+    EXPECT_NE(got, isolated);
+}
+
+TEST(TextLayout, ControlCharactersNeverDraw) {
+    engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+    engine::TextEngine text;
+    engine::TextStyle style;
+    style.chain = text.CreateChain({text.Fonts().Load("Fonts/NotoSans-Regular.ttf")});
+    const auto plain = text.Layout(style, "Play");
+    for (const char* withControls : {"Play\r", "\rPlay", "Pl\x01" "ay\x7f", "Play\r\r"}) {
+        const auto l = text.Layout(style, withControls);
+        EXPECT_EQ(l->quads.size(), plain->quads.size()) << withControls;
+        EXPECT_EQ(l->contentWidth, plain->contentWidth);
+    }
+}
+
+// ------------------------------------------------------------------ theme
+
+namespace {
+
+double Luminance(engine::Color c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double Contrast(engine::Color a, engine::Color b) {
+    double la = Luminance(a), lb = Luminance(b);
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05) / (lb + 0.05);
+}
+engine::Color Over(engine::Color top, engine::Color under) {
+    return {top.r * top.a + under.r * (1 - top.a), top.g * top.a + under.g * (1 - top.a),
+            top.b * top.a + under.b * (1 - top.a), 1};
+}
+
+}  // namespace
+
+TEST(ThemePalettes, EveryTextReadsOnEveryBackgroundInBothThemes) {
+    engine::paths::SetAssetRoots({PD_ASSETS_DIR});
+    const auto scene = nlohmann::json::parse(*engine::paths::ReadAssetText("Scenes/Game.json"));
+    const nlohmann::json* theme = nullptr;
+    for (const auto& o : scene["objects"])
+        if (o.contains("components"))
+            for (const auto& c : o["components"])
+                if (c.value("type", "") == "ThemeController") theme = &c;
+    ASSERT_NE(theme, nullptr);
+    for (const char* name : {"DarkColor", "LightColor"}) {
+        SCOPED_TRACE(name);
+        std::vector<engine::Color> palette;
+        for (const auto& hex : (*theme)[name]) {
+            engine::Color c;
+            ASSERT_TRUE(engine::Color::FromHex(hex.get<std::string>().c_str(), c));
+            palette.push_back(c);
+        }
+        ASSERT_EQ(palette.size(), 6u);
+        // A see-through panel is judged over the board's brightest and darkest colours.
+        for (int bg = 0; bg <= 2; ++bg)
+            for (engine::Color under : {engine::Color::White(), engine::Color::Black()})
+                for (int fg = 3; fg <= 5; ++fg)
+                    EXPECT_GE(Contrast(palette[size_t(fg)], Over(palette[size_t(bg)], under)), 4.5)
+                        << "text " << fg << " on background " << bg;
+    }
+}
+
+TEST_F(LocalizedComponentsTest, ThemeIsStoredAsLightAndAppliedByItsComponents) {
+    auto makeTheme = [&] {
+        auto* n = world->CreateNode("Theme");
+        n->SetActive(false);
+        auto* t = n->AddComponent<ThemeController>();
+        t->DarkColor = {engine::Color{0.1f, 0.1f, 0.1f, 1}, engine::Color::White()};
+        t->LightColor = {engine::Color{0.9f, 0.9f, 0.9f, 1}, engine::Color::Black()};
+        n->SetActive(true);
+        return t;
+    };
+    ThemeController* theme = makeTheme();
+    EXPECT_TRUE(theme->IsDarkTheme());  // first run: dark, nothing stored
+    EXPECT_FALSE(Orvex::OfflineData::ContainsKey(ThemeController::OFFLINETHEMESDARKETTING));
+
+    engine::Node* n = LabelNode("Panel");
+    auto* img = n->AddComponent<engine::ui::Image>();
+    auto* color = n->AddComponent<ThemeColor>();
+    color->_imgTheme = img;
+    color->txtTheme = LabelOf(n);
+    color->_colorID = ThemeColorID::TEXT_MEDIUM;  // beyond this palette's end: its first colour
+    auto* swap = n->AddComponent<ThemeImage>();
+    swap->themeImage = img;
+    swap->spDark = "moon";
+    swap->spLight = "sun";
+    n->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(img->GetColor(), theme->DarkColor[0]);
+    EXPECT_EQ(LabelOf(n)->GetColor(), theme->DarkColor[0]);  // both with the same colour
+    EXPECT_EQ(img->Sprite(), "moon");
+
+    // Announcing without a change re-applies and changes nothing; after a flip both follow at run time.
+    hub->DispatchThemeChanged();
+    EXPECT_EQ(img->GetColor(), theme->DarkColor[0]);
+    theme->IsDarkTheme(false);
+    EXPECT_TRUE(Orvex::OfflineData::GetBool(ThemeController::OFFLINETHEMESDARKETTING));
+    hub->DispatchThemeChanged();
+    EXPECT_EQ(img->GetColor(), theme->LightColor[0]);
+    EXPECT_EQ(LabelOf(n)->GetColor(), theme->LightColor[0]);
+    EXPECT_EQ(img->Sprite(), "sun");
+    EXPECT_EQ(theme->getColorByID(1), engine::Color::Black());
+    EXPECT_EQ(theme->getColorByID(-1), theme->LightColor[0]);
+
+    // The next start reads the light theme back.
+    world->Destroy(theme->GetNode());
+    Frames(1);
+    EXPECT_FALSE(makeTheme()->IsDarkTheme());
+}
