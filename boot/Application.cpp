@@ -13,6 +13,10 @@
 #include <thread>
 
 #include "boot/Bot.h"
+#include "localization/LanguageData.h"
+#include "localization/Localization.h"
+#include "storage/OfflineData.h"
+#include "storage/StoreKeys.h"
 #include "boot/Recorder.h"
 #include "boot/StateDump.h"
 #include "boot/GameSession.h"
@@ -37,6 +41,9 @@ namespace boot {
 using namespace engine;
 
 namespace {
+
+// Whether the window was left in full screen (F11, Alt+Enter), for the next start.
+constexpr std::string_view kFullscreenKey = "WINDOW_FULLSCREEN";
 
 void SetUpFolders(const AppOptions& o) {
     OpenDataFolder(o.dataDir.empty() ? paths::DefaultDataDir("plumdrop") : o.dataDir);
@@ -72,6 +79,19 @@ std::optional<Script> LoadReplay(AppOptions& o, std::string& scratchDir) {
     return script;
 }
 
+// "--language CODE" starts in that language as if the player had picked it: it is stored.
+bool ChooseLanguage(const std::string& code) {
+    auto data = LanguageData::Load(Localization::kLanguageDataPath);
+    if (data->Find(code)) {
+        Orvex::OfflineData::SetString(Orvex::StoreKeys::LANGUAGE, code);
+        return true;
+    }
+    std::string known;
+    for (const auto& info : data->infos) known += " " + info.Name;
+    std::fprintf(stderr, "--language: unknown language '%s'; known:%s\n", code.c_str(), known.c_str());
+    return false;
+}
+
 }  // namespace
 
 int RunApplication(const AppOptions& given) {
@@ -89,6 +109,7 @@ int RunApplication(const AppOptions& given) {
     const bool paceFixedFrames = !o.record.empty() && o.frameTime <= 0 && !o.headless;
     if (!o.record.empty() && o.frameTime <= 0) o.frameTime = 1.0f / 60.0f;
     SetUpFolders(o);
+    if (!o.language.empty() && !ChooseLanguage(o.language)) return 2;
     Random::Global().Seed(o.seed);
     RegisterAllComponents();
     // A bot cannot watch an advert: it gets them granted at once unless told otherwise.
@@ -109,6 +130,7 @@ int RunApplication(const AppOptions& given) {
         // A run that only makes pictures or plays a script may draw unseen; a player's run needs a screen.
         wo.offscreenFallback = !o.screenshot.empty() || !o.script.empty() || o.frames > 0;
         if (o.headless) wo.msaaSamples = 0;
+        wo.fullscreen = !o.headless && KeyValueStore::Default().GetInt(kFullscreenKey, 0) != 0;
         if (o.windowWidth > 0 && o.windowHeight > 0) {
             wo.width = o.windowWidth;
             wo.height = o.windowHeight;
@@ -170,9 +192,11 @@ int RunApplication(const AppOptions& given) {
             if (window) {
                 PumpResult pump = PumpSdlEvents(world);
                 if (pump.pauseChanged) {
+                    log::Info("[App]", pump.paused ? "window in the background: play paused" : "window back: play resumed");
                     systems.SetPaused(pump.paused);
                     if (recorder) recorder->Paused(pump.paused);
                 }
+                if (pump.fullscreenChanged) KeyValueStore::Default().SetInt(kFullscreenKey, pump.fullscreen ? 1 : 0);
                 if (pump.quit) break;
             }
             Script::FrameActions actions;
@@ -194,7 +218,11 @@ int RunApplication(const AppOptions& given) {
             ++framesRun;
             if (actions.quit) break;
             if (bot && bot->Done()) break;
-            if (window && (fixedFrame <= 0 || paceFixedFrames)) {
+            if (window && world.IsApplicationPaused()) {
+                // Nothing moves in the background: a few pictures a second (for a window still in
+                // sight), or sooner when an event comes.
+                SDL_WaitEventTimeout(nullptr, 250);
+            } else if (window && (fixedFrame <= 0 || paceFixedFrames)) {
                 // The target frame rate caps a windowed loop; vsync usually does it already.
                 auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));
                 auto spent = Clock::now() - now;
@@ -202,7 +230,10 @@ int RunApplication(const AppOptions& given) {
             }
         }
         if (recorder && !recorder->Close(framesRun)) exitCode = 1;
-        if (bot) std::printf("%s\n", bot->Summary().dump().c_str());
+        if (bot) {
+            std::printf("%s\n", bot->Summary().dump().c_str());
+            if (bot->Failed()) exitCode = 3;
+        }
         if (!o.dumpState.empty() && !WriteStateDump(world, o.dumpState)) exitCode = 1;
     }
     screen::SetResizer(nullptr);

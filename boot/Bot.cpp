@@ -4,15 +4,17 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <vector>
+#include <string_view>
 
+#include "boot/UiQuery.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "gameplay/Level.h"
-#include "ui/ConsentView.h"
-#include "ui/NewEmojiView.h"
-#include "ui/RateView.h"
+#include "services/GameApplication.h"
+#include "services/ads/AdView.h"
+#include "ui/BtnRV.h"
 #include "ui/UIManager.h"
 #include "ui/WinView.h"
 
@@ -20,25 +22,22 @@ namespace boot {
 
 namespace {
 constexpr int kPointerId = 7;
-constexpr int kMaxRefusedPresses = 30;
-constexpr int kMaxFramesWithoutLevel = 60 * 60;
-constexpr int kMaxFramesWithoutAim = 60 * 60;
 
-// Closes a view the way its close button would, once the view stack is idle.
-// Asks the view stacks, not the whole world: this runs every frame.
-template <class V>
-V* FindView(UIManager* ui) {
-    if (!ui) return nullptr;
-    if (V* v = ui->GetActiveView<V>(UILayer::FOREGROUND)) return v;
-    return ui->GetActiveView<V>(UILayer::OVERLAY);
-}
+// What the bot presses on each view: it skips offers, closes prompts and plays on after a loss.
+struct Answer {
+    std::string_view view;
+    const char* button;
+};
+constexpr Answer kAnswers[] = {
+    {"NewEmojiView", "BtnNext"}, {"RateView", "BtnClose"}, {"ATTView", "BtnOk"},
+    {"UpdateView", "BtnClose"},  {"HomeView", "BtnPlay"},
+};
 
-template <class V>
-bool DismissViews(engine::World&, UIManager* ui) {
-    V* view = FindView<V>(ui);
-    if (!view) return false;
-    if (ui->IsReady()) view->OnClose();
-    return true;
+UIView* TopView(UIManager* ui, UILayer layer) {
+    const auto& stack = ui->Views(layer);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (UIView* v = it->Get()) return v;
+    return nullptr;
 }
 }  // namespace
 
@@ -56,92 +55,88 @@ void Bot::Observe(engine::World& world) {
     maxValue_ = std::max(maxValue_, level->GetMaxLevel());
     for (const auto& ref : level->GetBlocks())
         if (const Plumdrop::Block* b = ref.Get()) maxValue_ = std::max(maxValue_, b->GetValue());
+    if (level->IsWin() && !wasLost_) ++losses_;
+    wasLost_ = level->IsWin();
+}
+
+void Bot::Stop(const std::string& reason, bool failed) {
+    done_ = true;
+    failed_ = failed;
+    stopReason_ = reason;
+    if (failed) engine::log::Error("[Bot]", "gave up: " + reason);
+}
+
+void Bot::Wait(const char* what) {
+    if (++waitFrames_ > kMaxWaitFrames)
+        Stop(std::string(what) + " for " + std::to_string(kMaxWaitFrames) + " frames", true);
+}
+
+bool Bot::TapButton(engine::World& world, const char* view, const char* button) {
+    auto b = FindButton(world, view, button);
+    if (!b || !b->takesInput) return false;
+    engine::Input& input = world.GetInput();
+    input.QueuePointerDown(kPointerId, b->Centre());
+    input.QueuePointerUp(kPointerId, b->Centre());
+    taps_[std::string(view)] = taps_.value(std::string(view), 0) + 1;
+    waitFrames_ = 0;
+    return true;
+}
+
+bool Bot::AnswerViews(engine::World& world) {
+    UIManager* ui = UIManager::Instance();
+    auto* services = Orvex::GameApplication::Instance();
+    Orvex::AdView* ad = services ? services->CurrentAdvert() : nullptr;
+    UIView* overlay = ui ? TopView(ui, UILayer::OVERLAY) : nullptr;
+    UIView* top = ui ? TopView(ui, UILayer::FOREGROUND) : nullptr;
+    const bool hudOnly = top && top->GetNode()->Name() == "HUDView";
+    if (!ad && !overlay && (hudOnly || !top)) {
+        if (ui && !ui->IsReady()) {
+            Wait("waiting for the view manager");
+            return true;
+        }
+        return false;
+    }
+    phase_ = Phase::Idle;
+    if (ad) {
+        // A rewarded video is watched to its end, as the reward needs.
+        if (ad->rewarded && !ad->Earned()) return Wait("waiting for the advert"), true;
+        if (!TapButton(world, ad->GetNode()->Name().c_str(), "BtnClose")) Wait("waiting for the advert's close button");
+        return true;
+    }
+    if (ui && !ui->IsReady()) return Wait("waiting for the view manager"), true;
+    UIView* view = overlay ? overlay : top;
+    const std::string& name = view->GetNode()->Name();
+    const char* button = nullptr;
+    if (auto* end = dynamic_cast<WinView*>(view))
+        // Without a rewarded advert to watch, a new game.
+        button = end->btnRV && end->btnRV->IsRVReady() ? "BtnContinue" : "BtnNewGame";
+    for (const Answer& a : kAnswers)
+        if (a.view == name) button = a.button;
+    if (!button) {
+        // A view the bot does not know: the back key, which views that can close that way answer.
+        if (waitFrames_ % 60 == 0) world.GetInput().QueueBackKey();
+        Wait(("waiting for " + name + " to close").c_str());
+        return true;
+    }
+    if (!TapButton(world, name.c_str(), button)) Wait(("waiting for " + name + "'s " + button).c_str());
+    return true;
 }
 
 void Bot::BeforeFrame(engine::World& world) {
     if (done_) return;
     Observe(world);
     Plumdrop::Level* level = Plumdrop::Level::FromHost();
-    if (!level) {
-        if (++framesWithoutLevel_ > kMaxFramesWithoutLevel) {
-            done_ = true;
-            stopReason_ = "no level";
-        }
+    if (AnswerViews(world)) return;
+    if (!level) return Wait("waiting for a board");
+    if (phase_ == Phase::Idle) {
+        if (!level->CanLaunch()) return Wait("waiting for the board to aim");
+        if (launches_ >= target_) return Stop("launches made", false);
+        Launch(world);
         return;
     }
-    framesWithoutLevel_ = 0;
-    UIManager* ui = UIManager::Instance();
-
-    if (level->IsWin()) {
-        if (!waitingForContinue_) ++losses_;
-        waitingForContinue_ = true;
-        phase_ = Phase::Idle;
-        if (ui && !ui->IsReady()) return;  // let the end view finish arriving first
-        level->OnContinuePlay();
-        if (WinView* v = FindView<WinView>(ui)) ui->PopView(v);
-        return;
-    }
-    if (waitingForContinue_) {
-        if (FindView<WinView>(ui) || (ui && !ui->IsReady())) return;
-        waitingForContinue_ = false;
-    }
-    // Offers and prompts cover the board; a player closes them.
-    if (DismissViews<NewEmojiView>(world, ui) || DismissViews<RateView>(world, ui) ||
-        DismissViews<ConsentView>(world, ui)) {
-        phase_ = Phase::Idle;
-        return;
-    }
-
     engine::Input& input = world.GetInput();
-    const engine::Vec2 screen = input.ScreenSize();
     switch (phase_) {
-        case Phase::Idle: {
-            if (!level->CanLaunch()) {
-                if (++releasedFrames_ > kMaxFramesWithoutAim) {
-                    done_ = true;
-                    stopReason_ = "the level stopped aiming";
-                }
-                return;
-            }
-            releasedFrames_ = 0;
-            if (launches_ >= target_) {
-                done_ = true;
-                stopReason_ = "launches made";
-                return;
-            }
-            Plumdrop::Block* active = level->GetActiveBlock();
-            const engine::Vec3 from = active->GetCenterPosition();
-            // Nearest free block of the same value, else anywhere the aim can reach.
-            float best = std::numeric_limits<float>::infinity();
-            bool found = false;
-            for (const auto& ref : level->GetBlocks()) {
-                const Plumdrop::Block* b = ref.Get();
-                if (!b || b == active || !b->IsFree() || b->GetValue() != active->GetValue()) continue;
-                const engine::Vec3 c = b->GetCenterPosition();
-                const float d = (c.x - from.x) * (c.x - from.x) + (c.z - from.z) * (c.z - from.z);
-                if (std::isfinite(d) && d < best) {
-                    best = d;
-                    targetX_ = c.x;
-                    found = true;
-                }
-            }
-            const float lo = std::min(level->blockMinX, level->blockMaxX);
-            const float hi = std::max(level->blockMinX, level->blockMaxX);
-            if (found) ++aimedAtEqual_;
-            else targetX_ = random_.Range(lo, hi);
-            targetX_ = std::clamp(targetX_, lo, hi);
-            const float startX = level->blockStartPoint ? level->blockStartPoint->Position().x : from.x;
-            const float width = screen.x > 0 ? screen.x : 1.0f;
-            pressX_ = width * 0.5f;
-            pressY_ = screen.y * 0.75f;  // below the board's middle, clear of the HUD
-            // Inverse of the level's aim: x = startX + (p - pressX) / width * DRAG_SENSITIVITY.
-            dragX_ = pressX_ + (targetX_ - startX) / Plumdrop::Level::DRAG_SENSITIVITY * width;
-            dragX_ = std::clamp(dragX_, 0.0f, std::max(0.0f, width - 1));
-            aimedBlock_ = active;
-            input.QueuePointerDown(kPointerId, {pressX_, pressY_});
-            phase_ = Phase::Pressed;
-            return;
-        }
+        case Phase::Idle: break;
         case Phase::Pressed:
             input.QueuePointerMove(kPointerId, {dragX_, pressY_});
             phase_ = Phase::Dragged;
@@ -154,15 +149,50 @@ void Bot::BeforeFrame(engine::World& world) {
             phase_ = Phase::Idle;
             if (level->GetActiveBlock() != aimedBlock_ || !level->CanLaunch()) {
                 ++launches_;
+                refusedPresses_ = 0;
+                waitFrames_ = 0;
                 return;
             }
-            if (++refusedPresses_ > kMaxRefusedPresses) {
-                done_ = true;
-                stopReason_ = "presses do not reach the level";
-                engine::log::Warning("[Bot]", stopReason_);
-            }
+            if (++refusedPresses_ > kMaxRefusedPresses) Stop("presses do not reach the board", true);
             return;
     }
+}
+
+void Bot::Launch(engine::World& world) {
+    Plumdrop::Level* level = Plumdrop::Level::FromHost();
+    engine::Input& input = world.GetInput();
+    const engine::Vec2 screen = input.ScreenSize();
+    Plumdrop::Block* active = level->GetActiveBlock();
+    const engine::Vec3 from = active->GetCenterPosition();
+    // Nearest free block of the same value, else anywhere the aim can reach.
+    float best = std::numeric_limits<float>::infinity();
+    bool found = false;
+    for (const auto& ref : level->GetBlocks()) {
+        const Plumdrop::Block* b = ref.Get();
+        if (!b || b == active || !b->IsFree() || b->GetValue() != active->GetValue()) continue;
+        const engine::Vec3 c = b->GetCenterPosition();
+        const float d = (c.x - from.x) * (c.x - from.x) + (c.z - from.z) * (c.z - from.z);
+        if (std::isfinite(d) && d < best) {
+            best = d;
+            targetX_ = c.x;
+            found = true;
+        }
+    }
+    const float lo = std::min(level->blockMinX, level->blockMaxX);
+    const float hi = std::max(level->blockMinX, level->blockMaxX);
+    if (found) ++aimedAtEqual_;
+    else targetX_ = random_.Range(lo, hi);
+    targetX_ = std::clamp(targetX_, lo, hi);
+    const float startX = level->blockStartPoint ? level->blockStartPoint->Position().x : from.x;
+    const float width = screen.x > 0 ? screen.x : 1.0f;
+    pressX_ = width * 0.5f;
+    pressY_ = screen.y * 0.75f;  // below the board's middle, clear of the HUD
+    // Inverse of the level's aim: x = startX + (p - pressX) / width * DRAG_SENSITIVITY.
+    dragX_ = pressX_ + (targetX_ - startX) / Plumdrop::Level::DRAG_SENSITIVITY * width;
+    dragX_ = std::clamp(dragX_, 0.0f, std::max(0.0f, width - 1));
+    aimedBlock_ = active;
+    input.QueuePointerDown(kPointerId, {pressX_, pressY_});
+    phase_ = Phase::Pressed;
 }
 
 nlohmann::json Bot::Summary() const {
@@ -170,7 +200,8 @@ nlohmann::json Bot::Summary() const {
             {"maxValue", maxValue_},     {"score", score_},
             {"losses", losses_},         {"seconds", std::round(seconds_ * 1000.0) / 1000.0},
             {"aimedAtEqual", aimedAtEqual_}, {"refusedPresses", refusedPresses_},
-            {"done", done_},             {"stop", stopReason_}};
+            {"taps", taps_},             {"done", done_},
+            {"failed", failed_},         {"stop", stopReason_}};
 }
 
 }  // namespace boot

@@ -6,14 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boot/UiQuery.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UIEventSystem.h"
 #include "gameplay/Level.h"
 #include "ui/UIManager.h"
 
@@ -37,24 +35,6 @@ const char* LayerName(UILayer l) {
     }
 }
 
-void Walk(engine::Node* node, const std::string& view, engine::ui::UIEventSystem* events, json& buttons,
-          json& labels) {
-    if (!node->IsAlive() || !node->ActiveInHierarchy()) return;
-    auto* rt = node->GetComponent<engine::ui::RectTransform>();
-    if (auto* b = node->GetComponent<engine::ui::Button>(); b && b->Enabled() && rt) {
-        const engine::ScreenRect& r = rt->ScreenRectPx();
-        const engine::Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-        const bool takes = events && events->ButtonAt(centre) == b;
-        buttons.push_back({{"name", node->Name()}, {"view", view}, {"rect", Rect(r)}, {"takesInput", takes}});
-    }
-    if (auto* l = node->GetComponent<engine::ui::Label>(); l && l->Enabled() && !l->Text().empty()) {
-        json label = {{"name", node->Name()}, {"view", view}, {"text", l->Text()}};
-        if (rt) label["rect"] = Rect(rt->ScreenRectPx());
-        labels.push_back(std::move(label));
-    }
-    for (engine::Node* child : node->Children()) Walk(child, view, events, buttons, labels);
-}
-
 }  // namespace
 
 nlohmann::json UiState(engine::World& world) {
@@ -70,15 +50,24 @@ nlohmann::json UiState(engine::World& world) {
     ui["views"] = std::move(views);
 
     // Every drawn canvas, adverts and banner included: whatever a player can see and press.
-    std::vector<engine::ui::Canvas*> canvases;
-    engine::ui::Canvas::Collect(world, canvases);
-    const engine::Vec2 screen = world.GetInput().ScreenSize();
-    for (engine::ui::Canvas* c : canvases) c->Rebuild(screen);
-    engine::ui::UIEventSystem* events = engine::ui::UIEventSystem::Current();
     json buttons = json::array(), labels = json::array();
-    for (engine::ui::Canvas* c : canvases) Walk(c->GetNode(), c->GetNode()->Name(), events, buttons, labels);
+    VisitUi(
+        world,
+        [&](const ButtonOnScreen& b) {
+            buttons.push_back({{"name", b.button->GetNode()->Name()},
+                               {"view", b.view},
+                               {"rect", Rect(b.rect)},
+                               {"takesInput", b.takesInput}});
+        },
+        [&](const LabelOnScreen& l) {
+            labels.push_back({{"name", l.label->GetNode()->Name()},
+                              {"view", l.view},
+                              {"text", l.label->Text()},
+                              {"rect", Rect(l.rect)}});
+        });
     ui["buttons"] = std::move(buttons);
     ui["labels"] = std::move(labels);
+    const engine::Vec2 screen = world.GetInput().ScreenSize();
     ui["screen"] = json::array({screen.x, screen.y});
     return ui;
 }

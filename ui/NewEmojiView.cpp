@@ -46,7 +46,8 @@ void NewEmojiView::OnEnable() {
 
 void NewEmojiView::OnActivated() {
     UIView::OnActivated();
-    if (imgEmoji) imgEmoji->GetNode()->SetActive(false);
+    // The template's picture is hidden; the emoji the level set stays, also when a view above closes.
+    if (imgEmoji) imgEmoji->GetNode()->SetActive(emojiValue_ > 0);
     isHeart = DrawHeart(engine::Random::Global());
     if (imgGift) {
         imgGift->SetSprite(isHeart ? spHeart : spBomb);
@@ -66,6 +67,7 @@ void NewEmojiView::OnSetEmoji(int lv) {
         cb->OnSetValue(lv);
     }
     // One camera draws the board, so the new emoji is shown as a sprite in the circle.
+    emojiValue_ = lv;
     if (imgEmoji) {
         imgEmoji->SetSprite(views::EmojiSprite(lv));
         imgEmoji->GetNode()->SetActive(true);
@@ -109,4 +111,9 @@ void NewEmojiView::OnClose() {
     HideDisplayBlock();
     UIView::OnClose();
 }
+void NewEmojiView::OnDestroy() {
+    ClearOfferFlag();
+    UIView::OnDestroy();
+}
+
 void NewEmojiView::SetLevel(Plumdrop::Level* level) { _level = level; }

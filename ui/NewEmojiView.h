@@ -48,6 +48,8 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    // However the view goes (popped from under another view, its scene gone), aiming is free again.
+    void OnDestroy() override;
 
 private:
     void ClearOfferFlag();
@@ -55,4 +57,5 @@ private:
     engine::Ref<Plumdrop::Level> _level;
     bool isHeart = true;
     bool isClickClose = false;
+    int emojiValue_ = 0;  // the emoji shown, once the level has set it
 };

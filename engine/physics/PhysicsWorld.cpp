@@ -310,6 +310,9 @@ void PhysicsWorld::MakeOwnObject(Collider* c) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (c->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj->setCollisionFlags(flags);
+    // As Bullet does for its own static bodies: a static that counts as awake makes every sleeping
+    // body touching it go through the narrow phase each step, for contacts nothing uses.
+    obj->setActivationState(ISLAND_SLEEPING);
     obj->setFriction(std::isfinite(c->friction) && c->friction >= 0 ? c->friction : 0.6f);
     obj->setRestitution(std::isfinite(c->restitution) ? std::clamp(c->restitution, 0.0f, 1.0f) : 0.0f);
     obj->setUserIndex(kColliderObject);

@@ -26,6 +26,8 @@
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
 #include "storage/OfflineData.h"
+#include "ui/UIManager.h"
+#include "engine/core/Node.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +130,66 @@ TEST_F(BotGame, FirstStartLoadsOneOfThePackagedBoards) {
     EXPECT_GT(level->GetScore(), 0);
     EXPECT_GE(level->GetBlocks().size(), 4u);
     EXPECT_GT(level->GetMaxLevel(), 0);
+}
+
+// The bot answers every view by tapping its buttons: offers are skipped and losses continued through
+// the end view's rewarded button (instant adverts), so a long game goes on to its last launch.
+TEST_F(BotGame, OffersAndLossesAreAnsweredByTaps) {
+    boot::OpenDataFolder(dir_.string());
+    engine::Random::Global().Seed(5);
+    Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Instant);
+    boot::GameSession s;
+    boot::Bot bot(200);
+    // Two losses at least: from the 50th and the 120th launch on, blocks go out slowly until one
+    // stops at the line.
+    float speed = 0;
+    for (int f = 0; f < 60 * 60 * 10 && !bot.Done(); ++f) {
+        if (auto* level = Plumdrop::Level::FromHost()) {
+            const bool slow = (bot.Launches() >= 50 && bot.Losses() == 0) || (bot.Launches() >= 120 && bot.Losses() == 1);
+            if (slow && speed == 0) {
+                speed = level->launchSpeed;
+                level->launchSpeed = 1.0f;
+            } else if (!slow && speed != 0) {
+                level->launchSpeed = speed;
+                speed = 0;
+            }
+        }
+        bot.BeforeFrame(s.World());
+        s.World().RunFrame(kFrame);
+    }
+    const nlohmann::json summary = bot.Summary();
+    EXPECT_TRUE(bot.Done()) << summary.dump();
+    EXPECT_FALSE(bot.Failed()) << summary.dump();
+    EXPECT_EQ(summary["launches"], 200) << summary.dump();
+    EXPECT_GE(summary["losses"].get<int>(), 2) << summary.dump();
+    EXPECT_EQ(bot.Taps().value("WinView", 0), summary["losses"].get<int>()) << summary.dump();
+    EXPECT_GT(bot.Taps().value("NewEmojiView", 0), 0) << summary.dump();
+    Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
+}
+
+// A game that stops answering ends the bot's run as a failure instead of hanging it.
+TEST_F(BotGame, AViewThatNeverClosesEndsTheRunAsAFailure) {
+    boot::OpenDataFolder(dir_.string());
+    engine::Random::Global().Seed(5);
+    boot::GameSession s;
+    boot::Bot bot(50);
+    bool pushed = false;
+    for (int f = 0; f < boot::Bot::kMaxWaitFrames * 3 && !bot.Done(); ++f) {
+        auto* level = Plumdrop::Level::FromHost();
+        if (!pushed && level && level->CanLaunch() && UIManager::Instance()) {
+            // A prompt with nothing to press: its template has the card but no buttons.
+            UIManager::Instance()->PushView("UI/Views/ATTView", UILayer::OVERLAY, [](UIView* v) {
+                if (auto* card = v->GetNode()->FindChild("Card"))
+                    if (auto* ok = card->FindChild("BtnOk")) ok->SetActive(false);
+            });
+            pushed = true;
+        }
+        bot.BeforeFrame(s.World());
+        s.World().RunFrame(kFrame);
+    }
+    EXPECT_TRUE(bot.Done());
+    EXPECT_TRUE(bot.Failed()) << bot.Summary().dump();
+    EXPECT_NE(bot.Summary()["stop"].get<std::string>().find("ATTView"), std::string::npos) << bot.Summary().dump();
 }
 
 }  // namespace

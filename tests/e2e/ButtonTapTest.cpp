@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "boot/Bot.h"
 #include "engine/core/Object.h"
 #include "game/GameManager.h"
 #include "gameplay/Level.h"
@@ -219,6 +220,25 @@ TEST(ButtonTap, APressOnAButtonKeepsItsDragAndRelease) {
     s.Frame({"release 700 1300"});
     EXPECT_EQ(Board()->LaunchCount(), launches + 1);
     EXPECT_EQ(s.TopView("FOREGROUND"), "HUDView");
+}
+
+// An offer scheduled just before a loss opens over the end view. A player (and the bot) answers the
+// offer on top first, then the end view; popping the end view by hand used to close the offer instead,
+// leaving aiming blocked and the end view up for ever.
+TEST(ButtonTap, AnOfferOverTheEndViewIsAnsweredFirst) {
+    PlaySession s(13, AdsMode::Instant, "offer-over-end");
+    Lose(s);
+    OpenOffer(s);
+    EXPECT_EQ(s.Ui()["views"]["FOREGROUND"], nlohmann::json({"HUDView", "WinView", "NewEmojiView"}));
+    boot::Bot bot(1);
+    for (int f = 0; f < 60 * 60 && !bot.Done(); ++f) {
+        bot.BeforeFrame(s.World());
+        s.Frame();
+    }
+    EXPECT_TRUE(bot.Done() && !bot.Failed()) << bot.Summary().dump();
+    EXPECT_EQ(bot.Taps(), nlohmann::json({{"NewEmojiView", 1}, {"WinView", 1}}));
+    EXPECT_EQ(bot.Launches(), 1);
+    EXPECT_FALSE(Board()->IsShowingNewEmoji());
 }
 
 }  // namespace
