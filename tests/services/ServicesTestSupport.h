@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +26,8 @@ class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::path(::testing::TempDir()) / "pd_services" /
+        // The process id keeps two checkouts running the same test apart.
+        dir_ = std::filesystem::path(::testing::TempDir()) / ("pd_services-" + std::to_string(::getpid())) /
                (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "assets");
@@ -45,6 +47,9 @@ protected:
     void TearDown() override {
         world_.reset();
         engine::log::RemoveSink(sink_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        std::filesystem::remove(dir_.parent_path(), ec);  // only once empty
         unsetenv("PLUMDROP_API_URL");
         unsetenv("PLUMDROP_SERVICES_TOKEN");
     }
