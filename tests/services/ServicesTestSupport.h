@@ -1,8 +1,9 @@
 // Shared set-up of the services tests: a fresh world, data folder, store and a log recorder.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +27,7 @@ class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps two checkouts running the same test apart.
+        // The process id keeps test runs of several checkouts on one machine out of each other's way.
         dir_ = std::filesystem::path(::testing::TempDir()) / ("pd_services-" + std::to_string(::getpid())) /
                (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir_);
@@ -47,11 +48,10 @@ protected:
     void TearDown() override {
         world_.reset();
         engine::log::RemoveSink(sink_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        std::filesystem::remove(dir_.parent_path(), ec);  // only once empty
         unsetenv("PLUMDROP_API_URL");
         unsetenv("PLUMDROP_SERVICES_TOKEN");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_.parent_path(), ec);
     }
 
     template <class T>
