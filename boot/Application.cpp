@@ -13,6 +13,10 @@
 #include <thread>
 
 #include "boot/Bot.h"
+#include "localization/LanguageData.h"
+#include "localization/Localization.h"
+#include "storage/OfflineData.h"
+#include "storage/StoreKeys.h"
 #include "boot/Recorder.h"
 #include "boot/StateDump.h"
 #include "boot/GameSession.h"
@@ -41,12 +45,25 @@ namespace {
 // Whether the window was left in full screen (F11, Alt+Enter), for the next start.
 constexpr std::string_view kFullscreenKey = "WINDOW_FULLSCREEN";
 
+// An installed game keeps its assets beside its binary ("../share/plumdrop/assets" from "bin"); the
+// build tree's binary uses the build's own folders.
+std::optional<std::string> InstalledAssets() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const std::filesystem::path dir = (exe.parent_path() / PD_INSTALLED_ASSETS_FROM_BIN).lexically_normal();
+    if (!std::filesystem::is_directory(dir / "Scenes", ec)) return std::nullopt;
+    return dir.string();
+}
+
 void SetUpFolders(const AppOptions& o) {
     OpenDataFolder(o.dataDir.empty() ? paths::DefaultDataDir("plumdrop") : o.dataDir);
     if (!log::OpenFile(paths::InDataDir("plumdrop.log")))
         log::Warning("[App]", "cannot open the log file in " + paths::DataDir());
     if (!o.assetsDir.empty())
         paths::SetAssetRoots({o.assetsDir});
+    else if (auto installed = InstalledAssets())
+        paths::SetAssetRoots({*installed});
     else
         paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
 }
@@ -75,7 +92,22 @@ std::optional<Script> LoadReplay(AppOptions& o, std::string& scratchDir) {
     return script;
 }
 
+// "--language CODE" starts in that language as if the player had picked it: it is stored.
+bool ChooseLanguage(const std::string& code) {
+    auto data = LanguageData::Load(Localization::kLanguageDataPath);
+    if (data->Find(code)) {
+        Orvex::OfflineData::SetString(Orvex::StoreKeys::LANGUAGE, code);
+        return true;
+    }
+    std::string known;
+    for (const auto& info : data->infos) known += " " + info.Name;
+    std::fprintf(stderr, "--language: unknown language '%s'; known:%s\n", code.c_str(), known.c_str());
+    return false;
+}
+
 }  // namespace
+
+static_assert(AppOptions{}.botSkill == Bot::kCasualSkill, "the --bot-skill default is the casual player");
 
 int RunApplication(const AppOptions& given) {
     AppOptions o = given;
@@ -92,6 +124,7 @@ int RunApplication(const AppOptions& given) {
     const bool paceFixedFrames = !o.record.empty() && o.frameTime <= 0 && !o.headless;
     if (!o.record.empty() && o.frameTime <= 0) o.frameTime = 1.0f / 60.0f;
     SetUpFolders(o);
+    if (!o.language.empty() && !ChooseLanguage(o.language)) return 2;
     Random::Global().Seed(o.seed);
     RegisterAllComponents();
     // A bot cannot watch an advert: it gets them granted at once unless told otherwise.
@@ -130,7 +163,8 @@ int RunApplication(const AppOptions& given) {
     }
 
     log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
-                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
+                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir() +
+                           ", assets in " + paths::AssetRoots().front());
 
     int exitCode = 0;
     if (window)
@@ -157,7 +191,7 @@ int RunApplication(const AppOptions& given) {
         int framesRun = 0;
 
         std::optional<Bot> bot;
-        if (o.bot > 0) bot.emplace(o.bot, o.seed);
+        if (o.bot > 0) bot.emplace(o.bot, o.seed, o.botSkill);
         // Headless runs owe nothing to a wall clock: without a fixed frame time they step at 60 Hz.
         const float fixedFrame = (o.frameTime <= 0 && o.headless) ? 1.0f / 60.0f : o.frameTime;
 
@@ -208,6 +242,8 @@ int RunApplication(const AppOptions& given) {
                 // The target frame rate caps a windowed loop; vsync usually does it already.
                 auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));
                 auto spent = Clock::now() - now;
+                // Only the real clock steers the render quality: fixed-step runs draw alike every time.
+                if (fixedFrame <= 0) systems.FrameSpent(std::chrono::duration<double>(spent).count());
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }

@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "game/EventListener.h"
 #include "game/GameManager.h"
+#include "localization/ThemeController.h"
 #include "services/BuildInfo.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdView.h"
@@ -85,8 +86,13 @@ TEST_F(SettingViewTest, EveryButtonDoesItsJob) {
 
     int themeChanges = 0;
     EventListener::Instance()->ThemeChangeEvents.Add(EventHandler::Of(&themeChanges, 1, [&] { ++themeChanges; }));
+    ThemeController* theme = ThemeController::Instance();
+    ASSERT_NE(theme, nullptr);
+    const bool dark = theme->IsDarkTheme();
     ASSERT_TRUE(s.Tap("SettingView", "BtnTheme"));
     EXPECT_EQ(themeChanges, 1);
+    EXPECT_EQ(theme->IsDarkTheme(), !dark) << "the button changes the theme";
+    EXPECT_EQ(Orvex::OfflineData::GetBool(ThemeController::OFFLINETHEMESDARKETTING), dark) << "stored as before";
 
     // The configuration names no chat link: the built-in one opens; a non-web link never does.
     ASSERT_TRUE(s.Tap("SettingView", "BtnChat"));
@@ -100,11 +106,8 @@ TEST_F(SettingViewTest, EveryButtonDoesItsJob) {
 
     // The language picker goes on top of the settings view.
     ASSERT_TRUE(s.Tap("SettingView", "BtnLanguage"));
-    s.Frames(30);
-    if (s.ViewOpen("LanguagesView")) {
-        s.Frame({"back"});
-        ASSERT_TRUE(s.RunUntil([&] { return !s.ViewOpen("LanguagesView") && UIManager::Instance()->IsReady(); }));
-    }
+    ASSERT_TRUE(s.TapWhenReady("LanguagesView", "BtnClose"));  // the back key does nothing there
+    ASSERT_TRUE(s.RunUntil([&] { return !s.ViewOpen("LanguagesView") && UIManager::Instance()->IsReady(); }));
     EXPECT_EQ(s.TopView("FOREGROUND"), "SettingView");
 
     // Home: the settings view goes, the home view comes over the running board.
@@ -232,4 +235,32 @@ TEST(MorseTable, HoldsTheThirtySixItuCodes) {
     EXPECT_EQ(m.at("1100"), 'z');
     EXPECT_EQ(m.at("00111"), '2');
     EXPECT_EQ(m.count("0101"), 0u);
+}
+
+// Every button of the view lies on screen and takes a press, from a small phone to a large tablet.
+TEST_F(SettingViewTest, ButtonsFitAndAnswerFrom360x640To1440x2560) {
+    PlaySession s(25, Orvex::AdsMode::Instant, "settings-sizes");
+    ASSERT_TRUE(s.WaitForAim());
+    OpenSettings(s);
+    const std::vector<std::string> names = {"BtnClose", "BtnMusic", "BtnSfx", "BtnLanguage",
+                                            "BtnTheme", "BtnChat",  "BtnHome", "BtnRestart"};
+    for (const engine::Vec2 size : {engine::Vec2{360, 640}, engine::Vec2{1440, 2560}, engine::Vec2{1080, 1440},
+                                    engine::Vec2{720, 1600}}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        s.World().GetInput().SetScreenSize(size);
+        s.Frames(2);
+        for (const auto& name : names) {
+            SCOPED_TRACE(name);
+            auto b = s.Button("SettingView", name);
+            ASSERT_TRUE(b);
+            EXPECT_TRUE((*b)["takesInput"].get<bool>());
+            const auto& r = (*b)["rect"];
+            EXPECT_GE(r[0].get<float>(), 0);
+            EXPECT_GE(r[1].get<float>(), 0);
+            EXPECT_LE(r[0].get<float>() + r[2].get<float>(), size.x);
+            EXPECT_LE(r[1].get<float>() + r[3].get<float>(), size.y);
+            // A finger-sized target: at least 5% of the shorter side.
+            EXPECT_GE(std::min(r[2].get<float>(), r[3].get<float>()), 0.05f * std::min(size.x, size.y));
+        }
+    }
 }
