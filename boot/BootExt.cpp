@@ -46,8 +46,8 @@ void BootExt::OnDestroy() {
 
 engine::Routine BootExt::Run() {
     engine::World& world = GetWorld();
-    // One pointer drives the game; the engine has no multi-touch to turn off.
     world.GetTime().targetFrameRate = 60;
+    world.GetInput().SetMultiTouchEnabled(false);
 
     auto load = world.LoadSceneAsync(kGameScenePath);
     if (!load) {

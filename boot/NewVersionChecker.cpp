@@ -28,6 +28,12 @@ std::optional<long long> WholeNumber(const std::string& text) {
     return text[0] == '-' ? -n : n;
 }
 
+// An answer as a log line of bounded length.
+std::string Shortened(const std::string& text) {
+    constexpr size_t kMax = 200;
+    return text.size() <= kMax ? text : text.substr(0, kMax) + "...";
+}
+
 }  // namespace
 
 void NewVersionChecker::StartCheckingNewVersion() {
@@ -58,7 +64,8 @@ engine::Routine NewVersionChecker::Check() {
         if (!answer) {
             Orvex::Logger::Error("the build check's answer: " + error, TAG);
         } else {
-            Orvex::Logger::Info("Response data: " + req->Text() + " vs data: " + answer->message, TAG);
+            Orvex::Logger::Info("Response data: " + Shortened(req->Text()) + " vs data: " + Shortened(answer->message),
+                                TAG);
             const auto store = WholeNumber(answer->message);
             const auto running = WholeNumber(info.buildNumber);
             if (!answer->message.empty() && store && running) {

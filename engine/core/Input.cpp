@@ -68,6 +68,7 @@ void Input::Dispatch() {
         switch (e.type) {
             case PointerEvent::Type::Down:
                 if (p) continue;  // a second press of a held pointer is noise
+                if (!multiTouch_ && !pressed_.empty()) continue;
                 pressed_.push_back({e.pointerId, e.position, e.position, 0});
                 p = &pressed_.back();
                 e.pressPosition = e.position;

@@ -41,6 +41,9 @@ public:
 
     // Frame loop: takes the queued events and runs the handlers.
     void Dispatch();
+    // Off: while one pointer is down, presses of any other are ignored, with their drags and release.
+    void SetMultiTouchEnabled(bool enabled) { multiTouch_ = enabled; }
+    bool MultiTouchEnabled() const { return multiTouch_; }
     // Sees each event as the frame loop hands it out, after presses of held pointers and hovering are
     // dropped: what a recording needs to play the frame back. Empty functions: nobody listens.
     struct Observer {
@@ -76,6 +79,7 @@ private:
     int nextHandler_ = 1;
     bool backQueued_ = false;
     bool backKeyDown_ = false;
+    bool multiTouch_ = true;
     Vec2 lastPosition_;
     Vec2 screenSize_{540, 960};
 };

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -291,6 +292,23 @@ TEST_F(BootTest, SilentApiLeavesTheBootToTheOfflineCopy) {
     EXPECT_FALSE(Orvex::GameApplication::Instance()->HasLoaded());
     EXPECT_EQ(GameManager::Instance()->attMinLevel, 5);
     server.Stop();
+}
+
+// Services that report in but never deliver a configuration: after the boot's own limit the offline
+// copy is taken, so the splash never stays up for good.
+TEST_F(BootTest, ServicesThatNeverDeliverDoNotHoldTheSplash) {
+    setenv("PLUMDROP_API_URL", "http://127.0.0.1:9/", 1);
+    Orvex::SDK::RemoteConfig::Instance().isRequestingConfig = true;  // the services' request ends at once
+    Start();
+    ASSERT_TRUE(RunUntil(BoardReady, 60 * 30));
+    Orvex::SDK::RemoteConfig::Instance().isRequestingConfig = false;
+    EXPECT_TRUE(Orvex::GameApplication::Instance()->HasLoaded());
+    EXPECT_TRUE(BootExt::Instance()->LoadedOffline());
+    EXPECT_EQ(GameManager::Instance()->attMinLevel, 5);
+    EXPECT_GT(session_->World().GetTime().time, BootExt::kConfigWaitLimitSeconds);
+    EXPECT_EQ(std::count_if(problems_.begin(), problems_.end(),
+                            [](const std::string& p) { return p.find("no configuration arrived within 10 s") != p.npos; }),
+              1);
 }
 
 // A dead port fails at once: the services fall back to the offline copy within the splash.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Input.h"
 
 using namespace engine;
@@ -41,4 +43,28 @@ TEST(Input, BackKeyIsDownForOneFrame) {
     EXPECT_TRUE(in.BackKeyDown());
     in.Dispatch();
     EXPECT_FALSE(in.BackKeyDown());
+}
+
+TEST(Input, WithoutMultiTouchASecondFingerIsIgnoredUntilTheFirstLifts) {
+    for (bool multi : {true, false}) {
+        SCOPED_TRACE(multi);
+        Input in;
+        in.SetMultiTouchEnabled(multi);
+        std::vector<int> seen;
+        in.AddHandler([&](const PointerEvent& e) {
+            seen.push_back(e.pointerId);
+            return true;
+        });
+        in.QueuePointerDown(1, {10, 10});
+        in.QueuePointerDown(2, {50, 50});
+        in.QueuePointerMove(2, {60, 60});
+        in.QueuePointerUp(2, {60, 60});
+        in.QueuePointerUp(1, {10, 10});
+        in.QueuePointerDown(2, {70, 70});  // the first has lifted: this one counts
+        in.Dispatch();
+        if (multi)
+            EXPECT_EQ(seen, (std::vector<int>{1, 2, 2, 2, 1, 2}));
+        else
+            EXPECT_EQ(seen, (std::vector<int>{1, 1, 2}));
+    }
 }
