@@ -38,6 +38,9 @@ using namespace engine;
 
 namespace {
 
+// Whether the window was left in full screen (F11, Alt+Enter), for the next start.
+constexpr std::string_view kFullscreenKey = "WINDOW_FULLSCREEN";
+
 void SetUpFolders(const AppOptions& o) {
     OpenDataFolder(o.dataDir.empty() ? paths::DefaultDataDir("plumdrop") : o.dataDir);
     if (!log::OpenFile(paths::InDataDir("plumdrop.log")))
@@ -109,6 +112,7 @@ int RunApplication(const AppOptions& given) {
         // A run that only makes pictures or plays a script may draw unseen; a player's run needs a screen.
         wo.offscreenFallback = !o.screenshot.empty() || !o.script.empty() || o.frames > 0;
         if (o.headless) wo.msaaSamples = 0;
+        wo.fullscreen = !o.headless && KeyValueStore::Default().GetInt(kFullscreenKey, 0) != 0;
         if (o.windowWidth > 0 && o.windowHeight > 0) {
             wo.width = o.windowWidth;
             wo.height = o.windowHeight;
@@ -170,9 +174,11 @@ int RunApplication(const AppOptions& given) {
             if (window) {
                 PumpResult pump = PumpSdlEvents(world);
                 if (pump.pauseChanged) {
+                    log::Info("[App]", pump.paused ? "window in the background: play paused" : "window back: play resumed");
                     systems.SetPaused(pump.paused);
                     if (recorder) recorder->Paused(pump.paused);
                 }
+                if (pump.fullscreenChanged) KeyValueStore::Default().SetInt(kFullscreenKey, pump.fullscreen ? 1 : 0);
                 if (pump.quit) break;
             }
             Script::FrameActions actions;
@@ -194,7 +200,11 @@ int RunApplication(const AppOptions& given) {
             ++framesRun;
             if (actions.quit) break;
             if (bot && bot->Done()) break;
-            if (window && (fixedFrame <= 0 || paceFixedFrames)) {
+            if (window && world.IsApplicationPaused()) {
+                // Nothing moves in the background: a few pictures a second (for a window still in
+                // sight), or sooner when an event comes.
+                SDL_WaitEventTimeout(nullptr, 250);
+            } else if (window && (fixedFrame <= 0 || paceFixedFrames)) {
                 // The target frame rate caps a windowed loop; vsync usually does it already.
                 auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));
                 auto spent = Clock::now() - now;

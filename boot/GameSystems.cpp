@@ -69,8 +69,12 @@ void GameSystems::SetUpText() {
     ui::SetTextEngine(&text_);
     FontLibrary& fonts = text_.Fonts();
     // Until the language is loaded (it brings its own font), labels draw in the Latin font.
-    FontChainId latin = text_.CreateChain({fonts.Load("Fonts/NotoSans-Regular.ttf")}, "en");
+    const FontId regular = fonts.Load("Fonts/NotoSans-Regular.ttf");
+    FontChainId latin = text_.CreateChain({regular}, "en");
     ui::RegisterFontChain("default", "", latin);
+    // The game's name on the splash is a logo in the bold face, whatever the language.
+    FontChainId bold = text_.CreateChain({fonts.Load("Fonts/NotoSans-Bold.ttf"), regular}, "en");
+    ui::RegisterFontChain("bold", "", bold != kNoChain ? bold : latin);
 }
 
 void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {

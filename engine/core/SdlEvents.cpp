@@ -28,6 +28,16 @@ Vec2 ToPlay(Uint32 windowId, int x, int y) {
     return {float(x) - a.x, float(y) - a.y};
 }
 
+// Desktop full screen keeps the display's mode; leaving it gives the window its former size back.
+void ToggleFullscreen(Uint32 windowId, PumpResult& r) {
+    SDL_Window* win = SDL_GetWindowFromID(windowId);
+    if (!win) return;
+    const bool on = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN) == 0;
+    if (SDL_SetWindowFullscreen(win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    r.fullscreenChanged = true;
+    r.fullscreen = on;
+}
+
 Vec2 TouchToPixels(const SDL_TouchFingerEvent& t) {
     int w = 0, h = 0;
     if (SDL_Window* win = SDL_GetWindowFromID(t.windowID)) SDL_GetWindowSize(win, &w, &h);
@@ -71,6 +81,12 @@ PumpResult PumpSdlEvents(World& world) {
                 if (gText.text) gText.text(e.text.text);
                 break;
             case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                      ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                                       (e.key.keysym.mod & KMOD_ALT)))) {
+                    ToggleFullscreen(e.key.windowID, r);
+                    continue;
+                }
                 if (SDL_IsTextInputActive() && gText.key) {
                     // While typing, Escape leaves the field rather than going back.
                     switch (e.key.keysym.sym) {

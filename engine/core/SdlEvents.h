@@ -9,6 +9,8 @@ struct PumpResult {
     bool quit = false;
     bool pauseChanged = false;  // `paused` changed during this pump
     bool paused = false;
+    bool fullscreenChanged = false;  // F11 or Alt+Enter switched the window; `fullscreen` is its state now
+    bool fullscreen = false;
 };
 
 // Text typed while a text field has focus; the UI layer fills these in.
@@ -19,7 +21,8 @@ struct TextHooks {
 };
 void SetTextHooks(TextHooks hooks);
 
-// Mouse and touch become pointer events in window pixels; Escape (and Android's back) the back key;
+// Mouse and touch become pointer events in the play area's pixels (see PlayArea.h); F11 and Alt+Enter
+// switch the window between desktop full screen and its former size; Escape (and Android's back) the back key;
 // focus lost or minimised -> application pause, focus regained -> resume; a closed window quits
 // after a pause, the nearest desktop events to a phone app going to the background.
 PumpResult PumpSdlEvents(World& world);

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/TimeMarks.h"
@@ -22,6 +24,28 @@ bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
+}
+
+// A window larger than the desktop's usable area (panels and docks left out) shrinks to fit it, keeping
+// its shape, and is centred in it: a window taller than the screen would open with its title bar out of
+// reach. Room is kept for the window manager's frame, which is not known before the window exists.
+void FitToDesktop(int& w, int& h, int& x, int& y) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    constexpr int kFrameRoom = 48;  // a title bar and borders
+    const int roomW = std::max(usable.w - kFrameRoom / 4, 1), roomH = std::max(usable.h - kFrameRoom, 1);
+    if (w > roomW || h > roomH) {
+        const double scale = std::min(double(roomW) / w, double(roomH) / h);
+        log::Info("[Render]", "a " + std::to_string(w) + "x" + std::to_string(h) + " window does not fit the " +
+                                  std::to_string(usable.w) + "x" + std::to_string(usable.h) + " desktop; " +
+                                  std::to_string(std::max(1, int(w * scale))) + "x" +
+                                  std::to_string(std::max(1, int(h * scale))) + " used");
+        w = std::max(1, int(w * scale));
+        h = std::max(1, int(h * scale));
+    }
+    // Window managers place the frame's corner there, so the frame is what is centred.
+    x = usable.x + std::max(0, (usable.w - w) / 2);
+    y = usable.y + std::max(0, (usable.h - h - kFrameRoom) / 2);
 }
 
 void SetGlAttributes(int samples) {
@@ -85,12 +109,17 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     flags |= offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     int w = options.width > 0 ? options.width : 540;
     int h = options.height > 0 ? options.height : 960;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (!offscreen) {
+        FitToDesktop(w, h, x, y);
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
 
     SDL_Window* win = nullptr;
     SDL_GLContext ctx = nullptr;
     for (int samples : {options.msaaSamples, 0}) {
         SetGlAttributes(samples);
-        win = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        win = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
         if (win) ctx = SDL_GL_CreateContext(win);
         if (ctx) break;
         if (win) SDL_DestroyWindow(win);
@@ -133,6 +162,8 @@ bool Window::SetSize(int width, int height) {
     // A window manager may clamp the size to the desktop; the window keeps what it got.
     return w > 0 && h > 0;
 }
+
+bool Window::IsFullscreen() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 int Window::Width() const {
     int w = 0, h = 0;

@@ -21,6 +21,8 @@ struct WindowOptions {
     int msaaSamples = 4;  // 0 turns multisampling off; dropped silently when the driver refuses it
     // With no display to open, draw on the offscreen driver instead of failing.
     bool offscreenFallback = false;
+    // Desktop full screen from the start; leaving it gives the window the size above (fitted).
+    bool fullscreen = false;
 };
 
 enum class WindowFailure { None, NoDisplay, Other };
@@ -44,6 +46,7 @@ public:
 
     // Resizes the window (it stays windowed); false when SDL refuses.
     bool SetSize(int width, int height);
+    bool IsFullscreen() const;
 
     // Makes this window's context current (it is after Create).
     void MakeCurrent();

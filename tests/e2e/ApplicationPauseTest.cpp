@@ -1,0 +1,182 @@
+// Focus lost and minimised through the window's own event queue, as a desktop sends them: play holds
+// where it is (no physics, no timers, no real-time clock for adverts), the board is saved when it is at
+// rest, and focus regained carries on from there. The launch itself is mouse events on the window, a
+// landscape one, so they also go through the play column's mapping.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "boot/GameSession.h"
+#include "boot/RegisterAllComponents.h"
+#include "engine/core/Paths.h"
+#include "engine/core/PlayArea.h"
+#include "engine/core/Random.h"
+#include "engine/core/SdlEvents.h"
+#include "engine/core/World.h"
+#include "engine/render/Window.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/Game.h"
+#include "gameplay/Block.h"
+#include "gameplay/Level.h"
+#include "services/GameApplication.h"
+#include "services/ads/AdsMode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr const char* kBoardKey = "OFFLINE_LEVEL_SAVE";
+
+class ApplicationPause : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = (boot::RegisterAllComponents(), true);
+        (void)registered;
+        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+        dir_ = fs::temp_directory_path() / ("plumdrop-pause-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        boot::OpenDataFolder(dir_.string());
+        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Off);
+        engine::Random::Global().Seed(21);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowOptions wo;
+        wo.offscreen = true;
+        wo.width = 480;
+        wo.height = 320;
+        wo.vsync = false;
+        wo.msaaSamples = 0;
+        window_ = engine::Window::Create(wo);
+        if (!window_) GTEST_SKIP() << "no GL context available";
+        session_ = std::make_unique<boot::GameSession>(window_.get());
+    }
+    void TearDown() override {
+        session_.reset();
+        window_.reset();
+        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
+        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    engine::World& World() { return session_->World(); }
+    Plumdrop::Level* Level() { return World().FindObjectOfType<Plumdrop::Level>(); }
+
+    // One frame the way the executable runs it: the window's events, then the frame.
+    void Frame() {
+        engine::PumpResult pump = engine::PumpSdlEvents(World());
+        if (pump.pauseChanged) session_->Systems().SetPaused(pump.paused);
+        World().RunFrame(kFrame);
+    }
+    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int f = 0; f < maxFrames; ++f) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void WindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_->Native());
+        e.window.event = what;
+        Push(e);
+    }
+    void Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        const Uint32 id = SDL_GetWindowID(window_->Native());
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = id;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.windowID = id;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        Push(e);
+    }
+
+    fs::path dir_;
+    std::unique_ptr<engine::Window> window_;
+    std::unique_ptr<boot::GameSession> session_;
+};
+
+TEST_F(ApplicationPause, FocusLossHoldsPlayAndSavesTheBoardAtRestFocusBackCarriesOn) {
+    ASSERT_TRUE(RunUntil([&] { return Level() && Level()->CanLaunch(); }, 60 * 20)) << "no block to aim";
+    // A 480x320 window plays in a 180-pixel column; the game's screen is the column.
+    const engine::PlayArea area = engine::FitPlayArea(480, 320);
+    EXPECT_EQ(World().GetInput().ScreenSize().x, area.width);
+    // Let whatever came to rest settle, then pause at this quiet point: the board is saved without the
+    // block being aimed.
+    RunUntil([] { return false; }, 30);
+    engine::KeyValueStore::Default().Delete(kBoardKey);
+    const size_t onBoard = Level()->GetBlocks().size() - 1;
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frame();
+    EXPECT_TRUE(World().IsApplicationPaused());
+    ASSERT_TRUE(engine::KeyValueStore::Default().Has(kBoardKey)) << "board not saved at a quiet point";
+    const std::string saved = engine::KeyValueStore::Default().GetString(kBoardKey, "");
+    size_t records = 0;
+    for (size_t at = saved.find("\"level\""); at != std::string::npos; at = saved.find("\"level\"", at + 1)) ++records;
+    EXPECT_EQ(records, onBoard) << saved;
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    EXPECT_FALSE(World().IsApplicationPaused());
+
+    // Launch with the mouse inside the column, then lose focus while the block flies.
+    Plumdrop::Block* flying = Level()->GetActiveBlock();
+    ASSERT_NE(flying, nullptr);
+    const int cx = int(area.x + area.width / 2), y = int(area.height * 0.6f);
+    Mouse(SDL_MOUSEBUTTONDOWN, cx, y);
+    Frame();
+    Mouse(SDL_MOUSEMOTION, cx + 10, y);
+    Frame();
+    Mouse(SDL_MOUSEBUTTONUP, cx + 10, y);
+    Frame();
+    ASSERT_EQ(Level()->GetState(), Plumdrop::Level::State::WAIT) << "the mouse did not launch the block";
+    for (int f = 0; f < 5; ++f) Frame();
+    const engine::Vec3 before = flying->GetBodyPosition();
+    const size_t blocks = Level()->GetBlocks().size();
+    const engine::Time clock = World().GetTime();
+
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    for (int f = 0; f < 90; ++f) Frame();  // a second and a half away
+    EXPECT_TRUE(World().IsApplicationPaused());
+    ASSERT_NE(Game::Instance(), nullptr);
+    EXPECT_TRUE(Game::Instance()->IsPaused());
+    const engine::Vec3 held = flying->GetBodyPosition();
+    EXPECT_EQ(held.x, before.x);
+    EXPECT_EQ(held.y, before.y);
+    EXPECT_EQ(held.z, before.z);
+    EXPECT_EQ(Level()->GetState(), Plumdrop::Level::State::WAIT) << "the next block came while away";
+    EXPECT_EQ(Level()->GetBlocks().size(), blocks);
+    EXPECT_EQ(World().GetTime().fixedTime, clock.fixedTime) << "physics stepped";
+    EXPECT_EQ(World().GetTime().time, clock.time) << "game time ran";
+    EXPECT_EQ(World().GetTime().unscaledTime, clock.unscaledTime) << "real-time clocks (adverts) ran";
+
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    Frame();
+    Frame();
+    EXPECT_FALSE(World().IsApplicationPaused());
+    EXPECT_FALSE(Game::Instance()->IsPaused());
+    EXPECT_NE(flying->GetBodyPosition().z, before.z) << "the block did not fly on";
+    EXPECT_TRUE(RunUntil([&] { return Level()->CanLaunch(); }, 60 * 10)) << "no next block after resuming";
+}
+
+}  // namespace
