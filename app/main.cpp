@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
         });
     app.add_option("--ads", o.ads, "Adverts: normal (shown as views), instant (granted at once), off")
         ->check(CLI::IsMember({"normal", "instant", "off"}));
+    app.add_option("--language", o.language, "Start in this language, as if picked: EN AR DE ES FR JP KR PT RU VI ZH");
     CLI11_PARSE(app, argc, argv);
     if (!windowSize.empty()) {
         char x = 0;

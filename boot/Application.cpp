@@ -13,6 +13,10 @@
 #include <thread>
 
 #include "boot/Bot.h"
+#include "localization/LanguageData.h"
+#include "localization/Localization.h"
+#include "storage/OfflineData.h"
+#include "storage/StoreKeys.h"
 #include "boot/Recorder.h"
 #include "boot/StateDump.h"
 #include "boot/GameSession.h"
@@ -75,6 +79,19 @@ std::optional<Script> LoadReplay(AppOptions& o, std::string& scratchDir) {
     return script;
 }
 
+// "--language CODE" starts in that language as if the player had picked it: it is stored.
+bool ChooseLanguage(const std::string& code) {
+    auto data = LanguageData::Load(Localization::kLanguageDataPath);
+    if (data->Find(code)) {
+        Orvex::OfflineData::SetString(Orvex::StoreKeys::LANGUAGE, code);
+        return true;
+    }
+    std::string known;
+    for (const auto& info : data->infos) known += " " + info.Name;
+    std::fprintf(stderr, "--language: unknown language '%s'; known:%s\n", code.c_str(), known.c_str());
+    return false;
+}
+
 }  // namespace
 
 int RunApplication(const AppOptions& given) {
@@ -92,6 +109,7 @@ int RunApplication(const AppOptions& given) {
     const bool paceFixedFrames = !o.record.empty() && o.frameTime <= 0 && !o.headless;
     if (!o.record.empty() && o.frameTime <= 0) o.frameTime = 1.0f / 60.0f;
     SetUpFolders(o);
+    if (!o.language.empty() && !ChooseLanguage(o.language)) return 2;
     Random::Global().Seed(o.seed);
     RegisterAllComponents();
     // A bot cannot watch an advert: it gets them granted at once unless told otherwise.

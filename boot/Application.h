@@ -20,6 +20,7 @@ struct AppOptions {
     std::string record;      // write every input event here, to be played back with `replay`
     std::string replay;      // play a recording: its seed, frame time and screen replace the options'
     std::string ads;         // "normal", "instant" or "off"; empty: normal, instant for the bot
+    std::string language;    // a language code to start in, as if picked; empty: the stored or desktop's
     int windowWidth = 0;     // 0: the window's default size
     int windowHeight = 0;
 };

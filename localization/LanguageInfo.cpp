@@ -31,5 +31,6 @@ void LanguageInfo::Fields(engine::FieldVisitor& v) {
     v.Field("SmallFontSize", SmallFontSize);
     v.Field("VerySmallFontSize", VerySmallFontSize);
     v.Field("languageSprite", languageSprite);
+    v.Field("nativeName", nativeName);
     v.Field("textLanguage", textLanguage);
 }

@@ -61,8 +61,10 @@ struct LanguageInfo {
     int MediumSmallFontSize = 45;
     int SmallFontSize = 40;
     int VerySmallFontSize = 35;
-    // Sprite of the language's own name, written in its own script.
+    // The picture the language picker and the settings view show for the language.
     std::string languageSprite;
+    // The language's own name in its own script ("日本語"), written on its picker button.
+    std::string nativeName;
     // Shaping hints for the language's text (BCP 47, e.g. "ja", "ar").
     std::string textLanguage;
 

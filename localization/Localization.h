@@ -49,6 +49,8 @@ public:
     static bool HasOwnFontPackage(std::string_view code);
     // Closes fonts of languages no longer current; also run when unused assets are unloaded.
     void ReleaseUnusedFonts();
+    // A font someone else opened (the picker's names) goes with the next release, unless it is current.
+    void ReleaseFontWhenUnused(engine::FontId id) { fontsToRelease_.push_back(id); }
 
     // Identifier → text of the current language.
     static inline TextTable contents;

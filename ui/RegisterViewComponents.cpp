@@ -15,6 +15,7 @@
 #include "ui/ConsentView.h"
 #include "ui/HUDView.h"
 #include "ui/HomeView.h"
+#include "ui/LanguagesView.h"
 #include "ui/NewEmojiView.h"
 #include "ui/RateView.h"
 #include "ui/RegisterUiComponents.h"
@@ -42,6 +43,7 @@ void RegisterViewComponents() {
     r.Add<RateView>("RateView");
     r.Add<ATTView>("ATTView");
     r.Add<UpdateView>("UpdateView");
+    r.Add<LanguagesView>("LanguagesView");
     r.Add<SplashScreen>("SplashScreen");
     r.Add<MetaController>("MetaController");
     r.Add<SettingView>("SettingView");

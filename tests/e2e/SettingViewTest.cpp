@@ -100,11 +100,8 @@ TEST_F(SettingViewTest, EveryButtonDoesItsJob) {
 
     // The language picker goes on top of the settings view.
     ASSERT_TRUE(s.Tap("SettingView", "BtnLanguage"));
-    s.Frames(30);
-    if (s.ViewOpen("LanguagesView")) {
-        s.Frame({"back"});
-        ASSERT_TRUE(s.RunUntil([&] { return !s.ViewOpen("LanguagesView") && UIManager::Instance()->IsReady(); }));
-    }
+    ASSERT_TRUE(s.TapWhenReady("LanguagesView", "BtnClose"));  // the back key does nothing there
+    ASSERT_TRUE(s.RunUntil([&] { return !s.ViewOpen("LanguagesView") && UIManager::Instance()->IsReady(); }));
     EXPECT_EQ(s.TopView("FOREGROUND"), "SettingView");
 
     // Home: the settings view goes, the home view comes over the running board.
