@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     app.add_option("--dump-state", o.dumpState, "Write the level's state as JSON at exit");
     app.add_option("--bot", o.bot, "Let the built-in player make this many launches, then quit")
         ->check(WholeNumber("launches"));
+    app.add_option("--bot-skill", o.botSkill,
+                   "The built-in player's skill from 0 to 1: matches spotted, aim, speed (default 0.5, casual; "
+                   "1 never misses)")
+        ->check(CLI::Range(0.0f, 1.0f));
     app.add_option("--record", o.record, "Write the seed, frame time and every input event to this file");
     app.add_option("--replay", o.replay, "Play back a recording made with --record (in a fresh data folder "
                                          "unless --data-dir is given)")

@@ -94,6 +94,8 @@ bool ChooseLanguage(const std::string& code) {
 
 }  // namespace
 
+static_assert(AppOptions{}.botSkill == Bot::kCasualSkill, "the --bot-skill default is the casual player");
+
 int RunApplication(const AppOptions& given) {
     AppOptions o = given;
     if (!o.replay.empty() && (!o.script.empty() || o.bot > 0)) {
@@ -175,7 +177,7 @@ int RunApplication(const AppOptions& given) {
         int framesRun = 0;
 
         std::optional<Bot> bot;
-        if (o.bot > 0) bot.emplace(o.bot, o.seed);
+        if (o.bot > 0) bot.emplace(o.bot, o.seed, o.botSkill);
         // Headless runs owe nothing to a wall clock: without a fixed frame time they step at 60 Hz.
         const float fixedFrame = (o.frameTime <= 0 && o.headless) ? 1.0f / 60.0f : o.frameTime;
 

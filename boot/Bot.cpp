@@ -15,6 +15,7 @@
 #include "services/GameApplication.h"
 #include "services/ads/AdView.h"
 #include "ui/BtnRV.h"
+#include "ui/NewEmojiView.h"
 #include "ui/UIManager.h"
 #include "ui/WinView.h"
 
@@ -41,7 +42,21 @@ UIView* TopView(UIManager* ui, UILayer layer) {
 }
 }  // namespace
 
-Bot::Bot(int launches, uint64_t seed) : target_(std::max(0, launches)), random_(seed ^ 0xB07B07B07B07B07BULL) {}
+constexpr int kMaxHesitationFrames = 90;   // a slow player's extra second and a half before pressing
+constexpr float kMaxAimNoise = 1.5f;       // board units of aim error (one deviation) at skill 0
+constexpr float kMaxMissedMatches = 0.6f;  // share of equal blocks overlooked at skill 0
+constexpr int kMaxDragFrames = 8;
+
+Bot::Bot(int launches, uint64_t seed, float skill)
+    : target_(std::max(0, launches)),
+      random_(seed ^ 0xB07B07B07B07B07BULL),
+      skill_(std::isfinite(skill) ? std::clamp(skill, 0.0f, 1.0f) : 1.0f) {}
+
+float Bot::Gaussian() {
+    // Box-Muller; 1 - Value() keeps the logarithm's argument above 0.
+    const float u = 1.0f - random_.Value(), v = random_.Value();
+    return std::sqrt(-2.0f * std::log(u)) * std::cos(6.2831853f * v);
+}
 
 void Bot::Observe(engine::World& world) {
     seconds_ = world.GetTime().time;
@@ -55,7 +70,11 @@ void Bot::Observe(engine::World& world) {
     maxValue_ = std::max(maxValue_, level->GetMaxLevel());
     for (const auto& ref : level->GetBlocks())
         if (const Plumdrop::Block* b = ref.Get()) maxValue_ = std::max(maxValue_, b->GetValue());
-    if (level->IsWin() && !wasLost_) ++losses_;
+    if (level->IsWin() && !wasLost_ && ++losses_ == 1) launchesAtFirstLoss_ = launches_;
+    UIManager* ui = UIManager::Instance();
+    const bool offerUp = ui && ui->GetActiveView<NewEmojiView>(UILayer::FOREGROUND);
+    if (offerUp && !offerUp_) ++offers_;
+    offerUp_ = offerUp;
     wasLost_ = level->IsWin();
 }
 
@@ -119,6 +138,7 @@ bool Bot::AnswerViews(engine::World& world) {
         return true;
     }
     if (!TapButton(world, name.c_str(), button)) Wait(("waiting for " + name + "'s " + button).c_str());
+    else if (std::string_view(button) == "BtnContinue") ++continues_;
     return true;
 }
 
@@ -131,16 +151,28 @@ void Bot::BeforeFrame(engine::World& world) {
     if (phase_ == Phase::Idle) {
         if (!level->CanLaunch()) return Wait("waiting for the board to aim");
         if (launches_ >= target_) return Stop("launches made", false);
+        if (skill_ < 1.0f && level->GetActiveBlock() != hesitatedFor_) {
+            hesitatedFor_ = level->GetActiveBlock();
+            hesitation_ = int(random_.Value() * (1.0f - skill_) * kMaxHesitationFrames);
+        }
+        if (hesitation_ > 0) {
+            --hesitation_;
+            return;
+        }
         Launch(world);
         return;
     }
     engine::Input& input = world.GetInput();
     switch (phase_) {
         case Phase::Idle: break;
-        case Phase::Pressed:
-            input.QueuePointerMove(kPointerId, {dragX_, pressY_});
-            phase_ = Phase::Dragged;
+        case Phase::Pressed: {
+            // A finger takes a few frames to get there; the aim follows the pointer's latest x.
+            const bool there = ++dragStep_ >= dragSteps_;
+            const float x = there ? dragX_ : pressX_ + (dragX_ - pressX_) * float(dragStep_) / float(dragSteps_);
+            input.QueuePointerMove(kPointerId, {x, pressY_});
+            if (there) phase_ = Phase::Dragged;
             return;
+        }
         case Phase::Dragged:
             input.QueuePointerUp(kPointerId, {dragX_, pressY_});
             phase_ = Phase::Released;
@@ -180,8 +212,10 @@ void Bot::Launch(engine::World& world) {
     }
     const float lo = std::min(level->blockMinX, level->blockMaxX);
     const float hi = std::max(level->blockMinX, level->blockMaxX);
+    if (found && skill_ < 1.0f && random_.Value() < (1.0f - skill_) * kMaxMissedMatches) found = false;
     if (found) ++aimedAtEqual_;
     else targetX_ = random_.Range(lo, hi);
+    if (skill_ < 1.0f) targetX_ += Gaussian() * (1.0f - skill_) * kMaxAimNoise;
     targetX_ = std::clamp(targetX_, lo, hi);
     const float startX = level->blockStartPoint ? level->blockStartPoint->Position().x : from.x;
     const float width = screen.x > 0 ? screen.x : 1.0f;
@@ -191,6 +225,8 @@ void Bot::Launch(engine::World& world) {
     dragX_ = pressX_ + (targetX_ - startX) / Plumdrop::Level::DRAG_SENSITIVITY * width;
     dragX_ = std::clamp(dragX_, 0.0f, std::max(0.0f, width - 1));
     aimedBlock_ = active;
+    dragStep_ = 0;
+    dragSteps_ = skill_ < 1.0f ? 1 + int(random_.Value() * (1.0f - skill_) * kMaxDragFrames) : 1;
     input.QueuePointerDown(kPointerId, {pressX_, pressY_});
     phase_ = Phase::Pressed;
 }
@@ -198,7 +234,10 @@ void Bot::Launch(engine::World& world) {
 nlohmann::json Bot::Summary() const {
     return {{"launches", launches_},     {"merges", merges_},
             {"maxValue", maxValue_},     {"score", score_},
-            {"losses", losses_},         {"seconds", std::round(seconds_ * 1000.0) / 1000.0},
+            {"losses", losses_},         {"continues", continues_},
+            {"launchesAtFirstLoss", launchesAtFirstLoss_}, {"offers", offers_},
+            {"skill", std::round(skill_ * 1000.0) / 1000.0},
+            {"seconds", std::round(seconds_ * 1000.0) / 1000.0},
             {"aimedAtEqual", aimedAtEqual_}, {"refusedPresses", refusedPresses_},
             {"taps", taps_},             {"done", done_},
             {"failed", failed_},         {"stop", stopReason_}};

@@ -1,7 +1,9 @@
 // A scripted player for headless runs: aims each block at an equal free block (or at a seeded random
 // x), through the same pointer events a finger would make, and answers every view that covers the
 // board by tapping its buttons (offers skipped, losses continued, prompts closed). Every wait has a
-// limit: a game that stops answering ends the run as a failure instead of hanging it.
+// limit: a game that stops answering ends the run as a failure instead of hanging it. Its skill, from
+// 0 to 1, is how often it spots the equal block, how well it aims and how quickly it acts; at 1 it
+// always finds it, aims exactly and never waits.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,10 @@ public:
 
     // The bot draws from its own source, seeded from `seed`, so the game's own draws are the same
     // whether the bot or a replay of its recorded input plays.
-    explicit Bot(int launches, uint64_t seed = 1);
+    explicit Bot(int launches, uint64_t seed = 1, float skill = 1.0f);
+
+    // Roughly how a casual player plays: misses some matches, aims a little off, takes its time.
+    static constexpr float kCasualSkill = 0.5f;
 
     // Call once before each World::RunFrame.
     void BeforeFrame(engine::World& world);
@@ -54,9 +59,16 @@ private:
     // One more frame without acting; past the limit the bot gives up.
     void Wait(const char* what);
     void Stop(const std::string& reason, bool failed);
+    // A normally distributed draw from the bot's own source.
+    float Gaussian();
 
     int target_;
     engine::Random random_;
+    float skill_ = 1.0f;
+    const void* hesitatedFor_ = nullptr;  // the block the current wait is for
+    int hesitation_ = 0;                  // frames left before pressing
+    int dragSteps_ = 1;                   // frames the finger takes to reach the aim
+    int dragStep_ = 0;
     Phase phase_ = Phase::Idle;
     const void* aimedBlock_ = nullptr;  // identity only, never dereferenced
     float pressX_ = 0, dragX_ = 0, pressY_ = 0;
@@ -69,6 +81,10 @@ private:
     int lastScore_ = -1;
     int losses_ = 0;
     bool wasLost_ = false;
+    int launchesAtFirstLoss_ = -1;
+    int continues_ = 0;
+    int offers_ = 0;
+    bool offerUp_ = false;
     int refusedPresses_ = 0;
     int waitFrames_ = 0;
     double seconds_ = 0;

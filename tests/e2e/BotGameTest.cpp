@@ -116,6 +116,31 @@ TEST_F(BotGame, SeededBotMergesAndARestartRestoresTheSavedBoard) {
     }
 }
 
+TEST_F(BotGame, ALessSkilledBotMissesMatchesAndTakesLonger) {
+    nlohmann::json played[2];
+    const float skills[2] = {1.0f, 0.0f};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path dir = dir_ / std::to_string(i);
+        fs::create_directories(dir);
+        boot::OpenDataFolder(dir.string());
+        engine::Random::Global().Seed(5);
+        boot::GameSession s;
+        boot::Bot bot(16, 5, skills[i]);
+        for (int f = 0; f < 60 * 120 && !bot.Done(); ++f) {
+            bot.BeforeFrame(s.World());
+            s.World().RunFrame(kFrame);
+        }
+        played[i] = bot.Summary();
+        ASSERT_EQ(played[i]["stop"], "launches made") << played[i].dump();
+        EXPECT_EQ(played[i]["skill"], skills[i]);
+    }
+    EXPECT_LT(played[1]["aimedAtEqual"].get<int>(), played[0]["aimedAtEqual"].get<int>()) << played[1].dump();
+    EXPECT_GT(played[1]["seconds"].get<double>(), played[0]["seconds"].get<double>()) << played[1].dump();
+    // Out-of-range skills are held to 0..1.
+    EXPECT_EQ(boot::Bot(1, 1, 7.0f).Summary()["skill"], 1.0);
+    EXPECT_EQ(boot::Bot(1, 1, -2.0f).Summary()["skill"], 0.0);
+}
+
 TEST_F(BotGame, FirstStartLoadsOneOfThePackagedBoards) {
     boot::OpenDataFolder(dir_.string());  // empty store: no saved board
     engine::Random::Global().Seed(3);

@@ -1,5 +1,5 @@
-// Record and replay through the game executable itself, headless with a fixed frame time: a second run
-// of the same seed and script ends in the same state byte for byte, and so does a replay of its recording.
+// Record and replay through the game executable itself, headless with a fixed frame time: a replay
+// ends in the recorded run's state byte for byte, and so does a second run of the same seed and script.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -62,6 +62,27 @@ protected:
 
     fs::path dir_;
 };
+
+TEST_F(Replay, ARecordedBotGameReplaysToTheSameState) {
+    ASSERT_EQ(Game({"--bot", "100", "--seed", "9", "--frame-time", "0.0166667", "--data-dir", Data("played"),
+                    "--record", Data("game.rec"), "--dump-state", Data("played.json")}),
+              0)
+        << Out();
+    const std::string recording = Slurp(dir_ / "game.rec");
+    EXPECT_NE(recording.find("seed 9\n"), std::string::npos) << recording.substr(0, 200);
+    EXPECT_NE(recording.find("frame-time 0.0166667\n"), std::string::npos);
+
+    // The replay gets nothing but the recording: seed, frame time, screen and adverts come from it.
+    ASSERT_EQ(Game({"--replay", Data("game.rec"), "--record", Data("again.rec"), "--dump-state",
+                    Data("replayed.json")}),
+              0)
+        << Out();
+    const std::string played = Slurp(dir_ / "played.json");
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(Slurp(dir_ / "replayed.json"), played);
+    // Played back, the game receives exactly the recorded input again.
+    EXPECT_EQ(Slurp(dir_ / "again.rec"), recording);
+}
 
 TEST_F(Replay, TheSameSeedAndScriptEndTheSameTwiceAndTheirRecordingReplays) {
     // Six launches across the board, a back key and a pause in between.
