@@ -242,6 +242,8 @@ int RunApplication(const AppOptions& given) {
                 // The target frame rate caps a windowed loop; vsync usually does it already.
                 auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));
                 auto spent = Clock::now() - now;
+                // Only the real clock steers the render quality: fixed-step runs draw alike every time.
+                if (fixedFrame <= 0) systems.FrameSpent(std::chrono::duration<double>(spent).count());
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }
