@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR := build
 
-.PHONY: all deps configure build play test bench fuzz install package clean
+.PHONY: all deps configure build play test bench fuzz sanitize soak install package clean
 
 all: build
 
@@ -49,6 +49,19 @@ fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz --target fuzzers -j$(JOBS)
 	@./fuzz/run-all build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+# Every test and a 200-launch bot game built with the address and undefined-behaviour sanitizers
+# (build-sanitize/); any report fails. Known leaks of Mesa's driver: tools/sanitize/lsan.supp.
+sanitize: deps
+	@cmake --preset sanitize >/dev/null
+	@cmake --build build-sanitize -j$(JOBS)
+	@./tools/sanitize/run build-sanitize $(JOBS)
+
+# SOAK_TRIALS kills of a bot game at random moments (headless and windowed), each followed by a
+# restart that checks the store, the best score and the saved board (tools/soak).
+SOAK_TRIALS ?= 100
+soak: build
+	./$(BUILD_DIR)/bin/plumdrop-soak --game $(BUILD_DIR)/bin/plumdrop --trials $(SOAK_TRIALS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-debug build-sanitize build-fuzz
