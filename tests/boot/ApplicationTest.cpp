@@ -181,4 +181,27 @@ TEST_F(Application, ABadFrameCountIsAnsweredInWords) {
     }
 }
 
+// "nan" passes a plain range check; a folder without assets would open on a blank screen.
+TEST_F(Application, ABadNumberOrAssetsFolderIsRefusedBeforeTheGameStarts) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--frame-time", "nan"}, "--frame-time: a number from"},
+        {{"--frame-time", "inf"}, "--frame-time: a number from"},
+        {{"--frame-time", "0.5"}, "--frame-time: Value 0.5 not in range"},
+        {{"--bot", "5", "--bot-skill", "nan"}, "--bot-skill: a number from"},
+        {{"--bot", "5", "--bot-skill", "abc"}, "--bot-skill: a number from"},
+        {{"--assets", "/nonexistent-assets"}, "--assets: /nonexistent-assets holds no game assets"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        GameRun run(dir_ / "bad", args, {});
+        ASSERT_TRUE(run.Exited(30));
+        EXPECT_NE(run.ExitCode(), 0) << c.said;
+        EXPECT_NE(run.Stderr().find(c.said), std::string::npos) << c.said << ": " << run.Stderr();
+    }
+}
+
 }  // namespace
