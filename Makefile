@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR := build
 
-.PHONY: all deps configure build play test bench fuzz clean
+.PHONY: all deps configure build play test bench fuzz balance clean
 
 all: build
 
@@ -38,6 +38,18 @@ fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz --target fuzzers -j$(JOBS)
 	@./fuzz/run-all build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+# The balancing report (tools/balance): BALANCE_GAMES seeded bot games at BALANCE_SKILL, BALANCE_LAUNCHES
+# launches each, BALANCE_JOBS at a time, into build/balance: balance.csv, summary.txt and balance.png.
+BALANCE_GAMES ?= 1000
+BALANCE_SKILL ?= 0.5
+BALANCE_LAUNCHES ?= 500
+BALANCE_JOBS ?= $(JOBS)
+balance: configure
+	@./scripts/install-deps --balance
+	@cmake --build $(BUILD_DIR) -j$(JOBS) --target plumdrop plumdrop-balance
+	./$(BUILD_DIR)/bin/plumdrop-balance --games $(BALANCE_GAMES) --skill $(BALANCE_SKILL) \
+		--launches $(BALANCE_LAUNCHES) --jobs $(BALANCE_JOBS) --out $(BUILD_DIR)/balance
 
 clean:
 	rm -rf $(BUILD_DIR) build-debug build-sanitize build-fuzz
