@@ -8,12 +8,17 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/ui/HandlerTable.h"
+#include "engine/text/EmojiAtlas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UIResources.h"
 #include "engine/ui/Label.h"
 #include "game/EventListener.h"
 #include "game/Game.h"
 #include "game/GameManager.h"
 #include "gameplay/Level.h"
+#include "localization/LanguageInfo.h"
+#include "localization/Localization.h"
+#include "localization/ThemeController.h"
 #include "services/GameApplication.h"
 #include "services/HapticFeedback.h"
 #include "services/Logger.h"
@@ -192,9 +197,15 @@ void SettingView::DecodeLetter() {
 // ---------------------------------------------------------------- language picture
 
 void SettingView::LateUpdate() {
-    if (!isDirty || !currentLanguageSprite) return;
-    const std::string sprite = currentLanguageSprite();
-    if (engine::ui::Image* img = languageImage.Get()) img->SetSprite(sprite);
+    if (!isDirty) return;
+    Localization* loc = Localization::Instance();
+    if (!loc) return;
+    const LanguageInfo* info = loc->CurrentLanguageInfo();
+    // A language whose picture is not among the sprites keeps the template's picture.
+    const engine::EmojiAtlas* atlas = engine::ui::GetSpriteAtlas();
+    if (engine::ui::Image* img = languageImage.Get();
+        img && info && !info->languageSprite.empty() && atlas && atlas->ByName(info->languageSprite))
+        img->SetSprite(info->languageSprite);
     isDirty = false;
 }
 
@@ -210,7 +221,8 @@ void SettingView::OnLanguageButtonPressed() {
 
 void SettingView::OnTheme() {
     if (UIManager* ui = UIManager::Instance()) ui->OnClickButton();
-    if (themeFlip) themeFlip();
+    // The button changes the theme: flipped (and stored) before every theme component re-applies it.
+    if (ThemeController* theme = ThemeController::Instance()) theme->IsDarkTheme(!theme->IsDarkTheme());
     if (EventListener* hub = EventListener::Instance()) hub->DispatchThemeChanged();
 }
 

@@ -4,7 +4,6 @@
 // code, and a full match arms debug mode.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,10 +49,6 @@ public:
     // The International Morse code of "a".."z" and "0".."9", dots as '0' and dashes as '1'.
     static const std::map<std::string, char>& MorseCodeMap();
 
-    // The current language's picture (empty when there is no localization); set by the languages side.
-    static inline std::function<std::string()> currentLanguageSprite;
-    // Flips the stored theme before the change is announced; set by the theme side.
-    static inline std::function<void()> themeFlip;
 
     // ---- hidden code state (tests and the state dump read it)
     const std::string& CurrentCheatSignal() const { return currentCheatSignal; }

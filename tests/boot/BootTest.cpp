@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -325,6 +327,26 @@ TEST_F(BootTest, DeadApiPortCostsNothingBeyondTheSplash) {
     EXPECT_FALSE(BootExt::Instance()->LoadedOffline());
     EXPECT_TRUE(Orvex::GameApplication::Instance()->HasLoaded());
     EXPECT_EQ(GameManager::Instance()->attMinLevel, 5);
+}
+
+// The executable itself: a headless run of 240 frames goes through the same boot and splash, on
+// simulated time, and ends on a board taking launches.
+TEST_F(BootTest, HeadlessRunOfTheExecutableBootsThroughTheSplash) {
+    const fs::path data = dir_ / "exe-data";
+    const fs::path dump = dir_ / "state.json";
+    const std::string command = std::string(PD_GAME_EXE) + " --headless --frames 240 --frame-time 0.0166667 --seed 1" +
+                                " --data-dir '" + data.string() + "' --dump-state '" + dump.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dump);
+    const auto state = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(state["state"], "AIM");
+    std::ifstream logFile(data / "plumdrop.log");
+    std::stringstream log;
+    log << logFile.rdbuf();
+    EXPECT_NE(log.str().find("configuration \"packaged\" applied"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("start-up done"), std::string::npos);
+    EXPECT_TRUE(fs::exists(data / "save.bin"));
 }
 
 }  // namespace
