@@ -34,7 +34,8 @@ struct Options {
     int jobs = 4;
     uint64_t firstSeed = 1;
     fs::path out = "build/balance";
-    fs::path game;  // empty: the plumdrop beside this tool
+    fs::path game;    // empty: the plumdrop beside this tool
+    fs::path assets;  // empty: the game's own
     bool plot = true;
 };
 
@@ -92,9 +93,10 @@ std::vector<Game> PlayAll(const Options& o) {
         fs::remove_all(data);
         char skill[32];
         std::snprintf(skill, sizeof skill, "%g", double(o.skill));
-        const std::vector<std::string> args = {o.game.string(), "--headless", "--frame-time", "0.0166667",
+        std::vector<std::string> args = {o.game.string(), "--headless", "--frame-time", "0.0166667",
                                                "--seed", std::to_string(seed), "--bot", std::to_string(o.launches),
                                                "--bot-skill", skill, "--data-dir", data.string()};
+        if (!o.assets.empty()) args.insert(args.end(), {"--assets", o.assets.string()});
         const pid_t pid = Spawn(args, work / (std::to_string(seed) + ".out"));
         if (pid < 0) {
             std::fprintf(stderr, "balance: cannot start %s\n", o.game.c_str());
@@ -285,7 +287,7 @@ bool Plot(const Options& o, const std::vector<Game>& games, const std::string& s
 int main(int argc, char** argv) {
     Options o;
     CLI::App app{"Balancing report: seeded bot games at one skill, a CSV and histograms"};
-    std::string out = o.out.string(), game;
+    std::string out = o.out.string(), game, assets;
     app.add_option("--games", o.games, "games to play")->check(CLI::Range(1, 100000));
     app.add_option("--skill", o.skill, "the bot's skill, 0 to 1 (0.5: casual)")->check(CLI::Range(0.0f, 1.0f));
     app.add_option("--launches", o.launches, "launches a game")->check(CLI::Range(1, 100000));
@@ -293,9 +295,11 @@ int main(int argc, char** argv) {
     app.add_option("--first-seed", o.firstSeed, "seed of the first game; the others follow");
     app.add_option("--out", out, "folder for balance.csv, summary.txt and balance.png");
     app.add_option("--game", game, "the game executable (default: plumdrop beside this tool)");
+    app.add_option("--assets", assets, "the games' assets folder (default: the game's own)");
     app.add_flag("!--no-plot", o.plot, "write the CSV and summary only");
     CLI11_PARSE(app, argc, argv);
     o.out = fs::absolute(out);
+    if (!assets.empty()) o.assets = fs::absolute(assets);
     std::error_code ec;
     o.game = !game.empty() ? fs::absolute(game) : fs::read_symlink("/proc/self/exe", ec).parent_path() / "plumdrop";
     if (!fs::exists(o.game)) {
