@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR := build
 
-.PHONY: all deps configure build play test bench fuzz balance clean
+.PHONY: all deps configure build play test bench fuzz balance install package clean
 
 all: build
 
@@ -23,6 +23,17 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) --timeout 300
 
 # Every benchmark, then one table of the figures beside their baselines (bench/table).
+# `make install PREFIX=/usr DESTDIR=/tmp/stage`: the binary, its assets, the .desktop file, the icons and
+# the AppStream metainfo. The installed game finds its assets beside itself, so any prefix works.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# A .deb in build/package/, its dependencies read off the binary by dpkg-shlibdeps.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+	@ls -1 $(BUILD_DIR)/package/*.deb
+
 bench: build
 	@mkdir -p $(BUILD_DIR)/bench
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true \

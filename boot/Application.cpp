@@ -45,12 +45,25 @@ namespace {
 // Whether the window was left in full screen (F11, Alt+Enter), for the next start.
 constexpr std::string_view kFullscreenKey = "WINDOW_FULLSCREEN";
 
+// An installed game keeps its assets beside its binary ("../share/plumdrop/assets" from "bin"); the
+// build tree's binary uses the build's own folders.
+std::optional<std::string> InstalledAssets() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const std::filesystem::path dir = (exe.parent_path() / PD_INSTALLED_ASSETS_FROM_BIN).lexically_normal();
+    if (!std::filesystem::is_directory(dir / "Scenes", ec)) return std::nullopt;
+    return dir.string();
+}
+
 void SetUpFolders(const AppOptions& o) {
     OpenDataFolder(o.dataDir.empty() ? paths::DefaultDataDir("plumdrop") : o.dataDir);
     if (!log::OpenFile(paths::InDataDir("plumdrop.log")))
         log::Warning("[App]", "cannot open the log file in " + paths::DataDir());
     if (!o.assetsDir.empty())
         paths::SetAssetRoots({o.assetsDir});
+    else if (auto installed = InstalledAssets())
+        paths::SetAssetRoots({*installed});
     else
         paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
 }
@@ -150,7 +163,8 @@ int RunApplication(const AppOptions& given) {
     }
 
     log::Info("[App]", std::string("Plumdrop ") + Orvex::BuildVersion() + " build " + Orvex::BuildNumber() +
-                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir());
+                           (o.headless ? " (headless)" : "") + ", data in " + paths::DataDir() +
+                           ", assets in " + paths::AssetRoots().front());
 
     int exitCode = 0;
     if (window)
@@ -228,6 +242,8 @@ int RunApplication(const AppOptions& given) {
                 // The target frame rate caps a windowed loop; vsync usually does it already.
                 auto budget = std::chrono::duration<double>(1.0 / std::max(1, world.GetTime().targetFrameRate));
                 auto spent = Clock::now() - now;
+                // Only the real clock steers the render quality: fixed-step runs draw alike every time.
+                if (fixedFrame <= 0) systems.FrameSpent(std::chrono::duration<double>(spent).count());
                 if (spent < budget) std::this_thread::sleep_for(budget - spent);
             }
         }

@@ -84,6 +84,12 @@ void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
 
 void GameSystems::SetPaused(bool paused) { audio_.SetPaused(paused); }
 
+void GameSystems::FrameSpent(double seconds) {
+    if (!scene_ || !window_) return;
+    const double waited = window_->WaitsForVsync() ? window_->LastSwapSeconds() : 0.0;
+    scene_->FrameSpent(seconds, seconds - waited);
+}
+
 void GameSystems::Shutdown() {
     SetTextHooks({});
     if (scene_) world_.RemoveSystem(scene_.get());

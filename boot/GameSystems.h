@@ -33,6 +33,9 @@ public:
 
     // Before a frame: its picture goes to these files (the first one; a frame has one picture).
     void RequestScreenshots(const std::vector<std::string>& paths);
+    // How long a frame of a loop on the real clock kept it busy (not its wait for the next frame):
+    // the render quality follows it.
+    void FrameSpent(double seconds);
     // The application went to the background (or came back): sound stops with it.
     void SetPaused(bool paused);
     // Renderers go while the GL context and the world still exist.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/render/MsaaTarget.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/ParticleSystem.h"
@@ -86,13 +87,18 @@ void BM_FullFrame540x960(benchmark::State& state) {
     Material boardMat = Material::Lit({0.93f, 0.91f, 0.98f, 1});
     Material cubeMat = Material::Lit({1, 0.5f, 0.5f, 1});
     const int cubes = static_cast<int>(state.range(0));
+    // Multisampled frames are drawn into a buffer of their own and resolved, as the game draws them.
+    MsaaTarget msaa;
+    const int samples = static_cast<int>(state.range(1));
     for (auto _ : state) {
+        msaa.Begin(window->DrawableWidth(), window->DrawableHeight(), samples);
         renderer->BeginFrame(cam, sun);
         renderer->Submit(board, boardMat, Mat4::Translation({0, -0.2f, 3}));
         for (int i = 0; i < cubes; ++i) renderer->Submit(cube, cubeMat, CubeAt(i));
         renderer->SubmitParticles(ps);
         renderer->Ui().DrawRect({54, 40, 432, 56}, {1, 1, 1, 0.85f});
         renderer->DrawFrame();
+        msaa.Resolve();
         glFinish();
         window->Swap();
     }

@@ -202,6 +202,20 @@ AudioClip AudioDevice::LoadClipFile(const std::string& filePath) {
 
 namespace {
 
+// Owned as SDL_mixer's own chunks are: Mix_FreeChunk frees the samples and the chunk with SDL_free.
+Mix_Chunk* WrapSamples(Uint8* samples, Uint32 bytes) {
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (!chunk) {
+        SDL_free(samples);
+        return nullptr;
+    }
+    chunk->allocated = 1;
+    chunk->abuf = samples;
+    chunk->alen = bytes;
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
+}
+
 // A WAV file (the game's own clips are), converted through an audio stream in pieces straight into a
 // buffer of the final size. SDL_mixer's own path converts the whole file at once in a buffer up to 16
 // times its size (21 MB for a 1.3 MB music file) and keeps all of it. Nothing when the file is not WAV.
@@ -213,6 +227,21 @@ Mix_Chunk* LoadWavStreamed(const std::string& filePath, int frequency, Uint16 fo
     Uint8* wav = nullptr;
     Uint32 len = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &spec, &wav, &len)) return nullptr;
+    if (spec.freq == frequency && spec.format == AUDIO_S16SYS && format == AUDIO_S16SYS && channels == 2 &&
+        (spec.channels == 1 || spec.channels == 2)) {
+        // Already at the output rate: copied, or each sample doubled onto both channels.
+        const Uint32 frames = len / (2u * spec.channels);
+        auto* out = static_cast<Uint8*>(SDL_malloc(frames ? frames * 4u : 1u));
+        if (out && spec.channels == 2) {
+            SDL_memcpy(out, wav, frames * 4u);
+        } else if (out) {
+            const auto* in = reinterpret_cast<const Sint16*>(wav);
+            auto* o = reinterpret_cast<Sint16*>(out);
+            for (Uint32 i = 0; i < frames; ++i) o[2 * i] = o[2 * i + 1] = in[i];
+        }
+        SDL_FreeWAV(wav);
+        return out ? WrapSamples(out, frames * 4u) : nullptr;
+    }
     SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, format, Uint8(channels), frequency);
     const int inFrame = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
     const int outFrame = int(SDL_AUDIO_BITSIZE(format) / 8) * channels;
@@ -258,17 +287,7 @@ Mix_Chunk* LoadWavStreamed(const std::string& filePath, int frequency, Uint16 fo
         return nullptr;
     }
     if (auto* fitted = static_cast<Uint8*>(SDL_realloc(out, used))) out = fitted;
-    // Owned as SDL_mixer's own chunks are: Mix_FreeChunk frees the samples and the chunk with SDL_free.
-    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
-    if (!chunk) {
-        SDL_free(out);
-        return nullptr;
-    }
-    chunk->allocated = 1;
-    chunk->abuf = out;
-    chunk->alen = Uint32(used);
-    chunk->volume = MIX_MAX_VOLUME;
-    return chunk;
+    return WrapSamples(out, Uint32(used));
 }
 
 }  // namespace

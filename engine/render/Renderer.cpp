@@ -147,6 +147,11 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(3, vaos);
 }
 
+void Renderer::SetShadowMapSize(int size) {
+    if (size == shadowMap_.Size()) return;
+    shadowMap_.Create(std::max(0, size));  // 0 only frees it
+}
+
 void Renderer::SetViewport(int width, int height) { SetViewport(0, 0, width, height, width, height); }
 
 void Renderer::SetViewport(int x, int y, int width, int height, int targetWidth, int targetHeight) {

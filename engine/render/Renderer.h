@@ -74,6 +74,9 @@ public:
     // Shared stand-ins for a missing texture.
     const Texture& WhiteTexture() const { return white_; }
     bool ShadowsAvailable() const { return shadowMap_.Valid(); }
+    // Remakes the shadow map at this size; 0 turns shadows off.
+    void SetShadowMapSize(int size);
+    int ShadowMapSize() const { return shadowMap_.Size(); }
 
 private:
     Renderer() = default;

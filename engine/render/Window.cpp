@@ -117,14 +117,12 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
 
     SDL_Window* win = nullptr;
     SDL_GLContext ctx = nullptr;
-    for (int samples : {options.msaaSamples, 0}) {
-        SetGlAttributes(samples);
-        win = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
-        if (win) ctx = SDL_GL_CreateContext(win);
-        if (ctx) break;
-        if (win) SDL_DestroyWindow(win);
+    SetGlAttributes(0);
+    win = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+    if (win) ctx = SDL_GL_CreateContext(win);
+    if (!ctx && win) {
+        SDL_DestroyWindow(win);
         win = nullptr;
-        if (samples == 0) break;
     }
     if (!win || !ctx) {
         log::Error("[Render]", std::string("cannot create a GL 3.3 core window: ") + SDL_GetError());
@@ -139,6 +137,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     out->window_ = win;
     out->context_ = ctx;
     out->offscreen_ = offscreen;
+    out->msaaSamples_ = std::max(0, options.msaaSamples);
     gLastFailure = WindowFailure::None;
     log::Info("[Render]", std::string("GL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                             reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", driver " +
@@ -162,6 +161,8 @@ bool Window::SetSize(int width, int height) {
     // A window manager may clamp the size to the desktop; the window keeps what it got.
     return w > 0 && h > 0;
 }
+
+bool Window::WaitsForVsync() const { return SDL_GL_GetSwapInterval() != 0; }
 
 bool Window::IsFullscreen() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
@@ -189,7 +190,9 @@ int Window::DrawableHeight() const {
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
 void Window::Swap() {
+    const Uint64 start = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(window_);
+    lastSwapSeconds_ = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
     if (!swapped_) marks::Mark("first-frame");
     swapped_ = true;
 }

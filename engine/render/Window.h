@@ -18,7 +18,9 @@ struct WindowOptions {
     bool vsync = true;
     // Hidden window on the offscreen driver: for tests, screenshots and tools.
     bool offscreen = false;
-    int msaaSamples = 4;  // 0 turns multisampling off; dropped silently when the driver refuses it
+    // Samples the frame is meant to be drawn with. The window's own framebuffer is never multisampled:
+    // a renderer draws into a multisampled buffer of its own (MsaaTarget), so the count can change.
+    int msaaSamples = 4;
     // With no display to open, draw on the offscreen driver instead of failing.
     bool offscreenFallback = false;
     // Desktop full screen from the start; leaving it gives the window the size above (fitted).
@@ -37,6 +39,11 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // How long the last Swap took; with vsync on, mostly waiting for the display.
+    double LastSwapSeconds() const { return lastSwapSeconds_; }
+    bool WaitsForVsync() const;
+    // The samples asked for at creation (see WindowOptions::msaaSamples).
+    int MsaaSamples() const { return msaaSamples_; }
     // Size in window units (what input events use).
     int Width() const;
     int Height() const;
@@ -65,6 +72,8 @@ private:
     void* context_ = nullptr;
     bool offscreen_ = false;
     bool swapped_ = false;
+    int msaaSamples_ = 0;
+    double lastSwapSeconds_ = 0;
 };
 
 }  // namespace engine

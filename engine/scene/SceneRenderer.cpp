@@ -1,5 +1,7 @@
 #include "engine/scene/SceneRenderer.h"
 
+#include <cstdio>
+
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -32,6 +34,41 @@ Camera FallbackCamera() { return Camera::LookingAt({0, 6.6f, -7.8f}, {0, 0, 3.2f
 
 }  // namespace
 
+namespace {
+// Best first: the shadow map halved, then gone, then no multisampling (each about halves a software
+// renderer's frame at 540x960).
+std::vector<RenderQualityLevel> QualityLevels(int shadowMapSize, int samples) {
+    std::vector<RenderQualityLevel> levels;
+    auto add = [&](RenderQualityLevel l) {
+        if (levels.empty() || !(levels.back() == l)) levels.push_back(l);
+    };
+    add({shadowMapSize, samples});
+    add({shadowMapSize / 2, samples});
+    add({0, samples});
+    add({0, 0});
+    return levels;
+}
+
+std::string Describe(const RenderQualityLevel& l) {
+    return std::string("shadows ") + (l.shadowMapSize > 0 ? std::to_string(l.shadowMapSize) : "off") + ", MSAA " +
+           (l.msaaSamples > 0 ? std::to_string(l.msaaSamples) + "x" : "off");
+}
+}  // namespace
+
+void SceneRenderer::FrameSpent(double seconds, double room) {
+    const RenderQualityLevel before = quality_.Current();
+    if (!quality_.AddFrame(seconds, room)) return;
+    renderer_->SetShadowMapSize(quality_.Current().shadowMapSize);
+    // Said once: a slow machine would otherwise fill the log as the quality settles.
+    if (qualityLogged_) return;
+    qualityLogged_ = true;
+    char took[64];
+    std::snprintf(took, sizeof took, "%.1f ms a frame against %.1f ms", quality_.LastMedian() * 1e3,
+                  quality_.Budget() * 1e3);
+    log::Info(kTag, "render quality from " + Describe(before) + " to " + Describe(quality_.Current()) + " (" + took +
+                        "); it follows the frame time from now on without further notes");
+}
+
 std::unique_ptr<SceneRenderer> SceneRenderer::Create(World& world, Window& window, const SceneRendererOptions& options) {
     window.MakeCurrent();
     auto renderer = Renderer::Create(options.renderer);
@@ -44,7 +81,12 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create(World& world, Window& windo
 
 SceneRenderer::SceneRenderer(World& world, Window& window, std::unique_ptr<Renderer> renderer,
                              const SceneRendererOptions& options)
-    : world_(world), window_(window), renderer_(std::move(renderer)), options_(options), id_(NextRendererId()) {
+    : world_(world),
+      window_(window),
+      renderer_(std::move(renderer)),
+      options_(options),
+      id_(NextRendererId()),
+      quality_(QualityLevels(options.renderer.shadowMapSize, window.MsaaSamples())) {
     MaterialLibrary::Shared().SetTexturesEnabled(true);
     world_.AddSystem(this);
 }
@@ -130,6 +172,7 @@ void SceneRenderer::Render() {
         }
     }
     DirectionalLightComponent* lightComp = DirectionalLightComponent::Main();
+    msaa_.Begin(fullWidth, fullHeight, quality_.Current().msaaSamples);
     renderer_->BeginFrame(camera, lightComp ? lightComp->ToLight() : DirectionalLight{});
 
     PhysicsWorld* physics = PhysicsWorld::Current();
@@ -153,6 +196,7 @@ void SceneRenderer::Render() {
     DrawLabels(camera, viewport);
     if (uiHook_) uiHook_(*renderer_);
     renderer_->DrawFrame();
+    msaa_.Resolve();
 
     if (!screenshotPath_.empty()) {
         lastScreenshotOk_ = window_.SavePng(screenshotPath_);

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/MsaaTarget.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/MeshRenderer.h"
@@ -50,6 +52,12 @@ public:
     bool ScreenshotPending() const { return !screenshotPath_.empty(); }
     // Whether the last requested screenshot was written.
     bool LastScreenshotOk() const { return lastScreenshotOk_; }
+
+    // How long the last frame kept the loop busy, from a loop that runs on the real clock: the quality
+    // (shadow map, multisampling) follows it. `room` leaves out time spent only waiting (vsync). Frames
+    // never reported keep the best quality, so fixed-clock runs and pictures are always drawn alike.
+    void FrameSpent(double seconds, double room);
+    const RenderQuality& Quality() const { return quality_; }
 
     Renderer& GetRenderer() { return *renderer_; }
     Window& GetWindow() { return window_; }
@@ -88,6 +96,9 @@ private:
     bool loggedNoFont_ = false;
     std::vector<std::unique_ptr<Texture>> pages_;
     std::vector<uint32_t> pageRevisions_;
+    RenderQuality quality_;
+    MsaaTarget msaa_;
+    bool qualityLogged_ = false;
 };
 
 }  // namespace engine

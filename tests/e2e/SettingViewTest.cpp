@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "game/EventListener.h"
 #include "game/GameManager.h"
+#include "localization/ThemeController.h"
 #include "services/BuildInfo.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdView.h"
@@ -85,8 +86,13 @@ TEST_F(SettingViewTest, EveryButtonDoesItsJob) {
 
     int themeChanges = 0;
     EventListener::Instance()->ThemeChangeEvents.Add(EventHandler::Of(&themeChanges, 1, [&] { ++themeChanges; }));
+    ThemeController* theme = ThemeController::Instance();
+    ASSERT_NE(theme, nullptr);
+    const bool dark = theme->IsDarkTheme();
     ASSERT_TRUE(s.Tap("SettingView", "BtnTheme"));
     EXPECT_EQ(themeChanges, 1);
+    EXPECT_EQ(theme->IsDarkTheme(), !dark) << "the button changes the theme";
+    EXPECT_EQ(Orvex::OfflineData::GetBool(ThemeController::OFFLINETHEMESDARKETTING), dark) << "stored as before";
 
     // The configuration names no chat link: the built-in one opens; a non-web link never does.
     ASSERT_TRUE(s.Tap("SettingView", "BtnChat"));

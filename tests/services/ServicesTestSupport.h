@@ -1,6 +1,8 @@
 // Shared set-up of the services tests: a fresh world, data folder, store and a log recorder.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,7 +27,8 @@ class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::path(::testing::TempDir()) / "pd_services" /
+        // The process id keeps test runs of several checkouts on one machine out of each other's way.
+        dir_ = std::filesystem::path(::testing::TempDir()) / ("pd_services-" + std::to_string(::getpid())) /
                (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "assets");
@@ -47,6 +50,8 @@ protected:
         engine::log::RemoveSink(sink_);
         unsetenv("PLUMDROP_API_URL");
         unsetenv("PLUMDROP_SERVICES_TOKEN");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_.parent_path(), ec);
     }
 
     template <class T>

@@ -17,6 +17,33 @@ constexpr int kMusicRate = 22050;
 constexpr int C4 = 60, D4 = 62, E4 = 64, F4 = 65, G4 = 67, A4 = 69, B4 = 71;
 constexpr int C5 = 72, D5 = 74, E5 = 76, G5 = 79, A5 = 81, C6 = 84;
 
+// Twice the rate, band-limited (windowed sinc), wrapping at the ends: the music is a loop. The music is
+// made at half rate (its plucks and echoes were tuned there) and shipped at the output rate, so the game
+// plays it without resampling it at every start.
+Buffer UpsampleLoop2x(const Buffer& in) {
+    constexpr int kTaps = 16;  // each side
+    std::array<double, 2 * kTaps> h{};
+    double sum = 0;
+    for (int k = 0; k < 2 * kTaps; ++k) {
+        const double x = double(k - kTaps) + 0.5;  // distance from the new sample to input k
+        const double w = 0.42 + 0.5 * std::cos(M_PI * x / kTaps) + 0.08 * std::cos(2 * M_PI * x / kTaps);
+        h[size_t(k)] = std::sin(M_PI * x) / (M_PI * x) * w;
+        sum += h[size_t(k)];
+    }
+    for (double& v : h) v /= sum;
+    Buffer out;
+    out.sampleRate = in.sampleRate * 2;
+    const long n = long(in.samples.size());
+    out.samples.resize(size_t(2 * n));
+    for (long i = 0; i < n; ++i) {
+        out.samples[size_t(2 * i)] = in.samples[size_t(i)];
+        double acc = 0;
+        for (int k = 0; k < 2 * kTaps; ++k) acc += h[size_t(k)] * in.samples[size_t(((i + k - kTaps + 1) % n + n) % n)];
+        out.samples[size_t(2 * i + 1)] = float(acc);
+    }
+    return out;
+}
+
 Envelope Perc(double decay, double attack = 0.002, double release = 0.03) { return {attack, decay, release}; }
 
 // A soft bell: FM with a harmonic ratio so it stays sweet, plus a quiet octave partial for sparkle.
@@ -340,7 +367,10 @@ Buffer Music() {
     Highpass(mix, 30.0);
     WrapLoop(mix, kLoop);
     NormalizePeak(mix, -4.0f);
-    return mix;
+    static_assert(kMusicRate * 2 == kRate);
+    Buffer shipped = UpsampleLoop2x(mix);
+    NormalizePeak(shipped, -4.0f);
+    return shipped;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "GlFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshData.h"
+#include "engine/render/MsaaTarget.h"
 
 namespace engine::test {
 namespace {
@@ -43,6 +44,37 @@ TEST_F(GlTest, RedCubeOnGradientShowsCubeAndBothGradientEnds) {
         EXPECT_LE(Diff(img.Pixel(x, 0), top), 3) << "x=" << x;
         EXPECT_LE(Diff(img.Pixel(x, img.height - 1), bottom), 3) << "x=" << x;
     }
+}
+
+TEST_F(GlTest, MultisampledTargetSmoothsEdgesAndResolvesIntoTheWindow) {
+    // A red cube turned on black: without samples every pixel is red or black, with them the slanted
+    // edges get in-between shades; the centre stays red either way.
+    Mesh cube = Mesh::Upload(BuildRoundedCube(1.0f, 0.0f, 1));
+    ASSERT_TRUE(cube.Valid());
+    auto shades = [&](int samples, Image& img) {
+        MsaaTarget msaa;
+        const bool bound = msaa.Begin(window_->DrawableWidth(), window_->DrawableHeight(), samples);
+        EXPECT_EQ(bound, samples > 0);
+        renderer_->ClearBackground();
+        renderer_->SetClearColor(Color::Black());
+        renderer_->BeginFrame(Camera::LookingAt({0, 0, -4}, {0, 0, 0}, 40.0f), DirectionalLight{});
+        renderer_->Submit(cube, Material::Unlit({1, 0, 0, 1}), Mat4::TRS({0, 0, 0}, Quat::AngleAxis(23.0f, {0, 0, 1}), Vec3::One()));
+        renderer_->DrawFrame();
+        msaa.Resolve();
+        img = window_->ReadPixels();
+        window_->Swap();
+        int between = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const int r = img.Pixel(x, y)[0];
+                between += r > 40 && r < 215;
+            }
+        return between;
+    };
+    Image plain, smooth;
+    EXPECT_EQ(shades(0, plain), 0);
+    EXPECT_GT(shades(4, smooth), 20);
+    EXPECT_GT(smooth.Pixel(smooth.width / 2, smooth.height / 2)[0], 240);
 }
 
 TEST_F(GlTest, UiQuadsCoverTheirPixelRectAndRespectClip) {
