@@ -18,6 +18,10 @@ public:
     // The text, or nothing when the id is unknown.
     const std::string* Find(std::string_view id) const;
     size_t Size() const { return texts_.size(); }
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& [id, text] : texts_) f(id, text);
+    }
 
 private:
     std::unordered_map<std::string, std::string> texts_;

@@ -289,6 +289,8 @@ TEST_F(RemoteConfigTest, SilentServerTimesOutWhileFramesKeepComing) {
     EXPECT_LT(waited, 10.0);
     // A frame that waited on the network would show a gap of seconds.
     EXPECT_LT(longestGap, 0.5) << "longest frame gap " << longestGap << " s";
+    RecordProperty("longest_frame_gap_ms", std::to_string(int(longestGap * 1000)));
+    RecordProperty("wait_s", std::to_string(waited));
     ASSERT_EQ(got_.size(), 1u);
     EXPECT_EQ(got_[0].cfgId, "kept");
 }

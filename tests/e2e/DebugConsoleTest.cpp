@@ -248,3 +248,16 @@ TEST_F(DebugConsole, BadLinesGiveOneErrorAndKeepTheLogBounded) {
     EXPECT_EQ(Screen().y, 1920);
     EXPECT_EQ(gm->debugScreenRatio, -1.0f);
 }
+
+TEST_F(DebugConsole, ResetAndClearSaveEmptyTheSavedData) {
+    gm->EnableDebugMode();
+    Orvex::OfflineData::SetInt("SAVE_MONEY", 77);
+    gm->savedEpisodeHashes.push_back({1, 2, 3, 4, true});
+    gm->SaveData();
+    EXPECT_TRUE(Run("clear_save"));
+    EXPECT_EQ(fs::file_size(dir_ / "game.bin"), 4u);
+    EXPECT_EQ(Orvex::OfflineData::GetInt("SAVE_MONEY"), 77);
+    EXPECT_TRUE(Run("reset"));
+    EXPECT_FALSE(Orvex::OfflineData::ContainsKey("SAVE_MONEY"));
+    EXPECT_EQ(fs::file_size(dir_ / "game.bin"), 4u);
+}

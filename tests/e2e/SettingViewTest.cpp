@@ -236,3 +236,31 @@ TEST(MorseTable, HoldsTheThirtySixItuCodes) {
     EXPECT_EQ(m.at("00111"), '2');
     EXPECT_EQ(m.count("0101"), 0u);
 }
+
+// Every button of the view lies on screen and takes a press, from a small phone to a large tablet.
+TEST_F(SettingViewTest, ButtonsFitAndAnswerFrom360x640To1440x2560) {
+    PlaySession s(25, Orvex::AdsMode::Instant, "settings-sizes");
+    ASSERT_TRUE(s.WaitForAim());
+    OpenSettings(s);
+    const std::vector<std::string> names = {"BtnClose", "BtnMusic", "BtnSfx", "BtnLanguage",
+                                            "BtnTheme", "BtnChat",  "BtnHome", "BtnRestart"};
+    for (const engine::Vec2 size : {engine::Vec2{360, 640}, engine::Vec2{1440, 2560}, engine::Vec2{1080, 1440},
+                                    engine::Vec2{720, 1600}}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        s.World().GetInput().SetScreenSize(size);
+        s.Frames(2);
+        for (const auto& name : names) {
+            SCOPED_TRACE(name);
+            auto b = s.Button("SettingView", name);
+            ASSERT_TRUE(b);
+            EXPECT_TRUE((*b)["takesInput"].get<bool>());
+            const auto& r = (*b)["rect"];
+            EXPECT_GE(r[0].get<float>(), 0);
+            EXPECT_GE(r[1].get<float>(), 0);
+            EXPECT_LE(r[0].get<float>() + r[2].get<float>(), size.x);
+            EXPECT_LE(r[1].get<float>() + r[3].get<float>(), size.y);
+            // A finger-sized target: at least 5% of the shorter side.
+            EXPECT_GE(std::min(r[2].get<float>(), r[3].get<float>()), 0.05f * std::min(size.x, size.y));
+        }
+    }
+}
