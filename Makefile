@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR := build
 
-.PHONY: all deps configure build play test bench fuzz balance install package clean
+.PHONY: all deps configure build play test bench fuzz sanitize soak balance install package desktop-check clean
 
 all: build
 
@@ -34,6 +34,11 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 	@ls -1 $(BUILD_DIR)/package/*.deb
 
+# The window on a real X server (Xvfb, openbox, xdotool): fitting, full screen, pause, SIGTERM.
+desktop-check: build
+	@./scripts/install-deps --desktop
+	./scripts/desktop-check $(BUILD_DIR)/bin/plumdrop
+
 bench: build
 	@mkdir -p $(BUILD_DIR)/bench
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true \
@@ -49,6 +54,19 @@ fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz --target fuzzers -j$(JOBS)
 	@./fuzz/run-all build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+# Every test and a 200-launch bot game built with the address and undefined-behaviour sanitizers
+# (build-sanitize/); any report fails. Known leaks of Mesa's driver: tools/sanitize/lsan.supp.
+sanitize: deps
+	@cmake --preset sanitize >/dev/null
+	@cmake --build build-sanitize -j$(JOBS)
+	@./tools/sanitize/run build-sanitize $(JOBS)
+
+# SOAK_TRIALS kills of a bot game at random moments (headless and windowed), each followed by a
+# restart that checks the store, the best score and the saved board (tools/soak).
+SOAK_TRIALS ?= 100
+soak: build
+	./$(BUILD_DIR)/bin/plumdrop-soak --game $(BUILD_DIR)/bin/plumdrop --trials $(SOAK_TRIALS)
 
 # The balancing report (tools/balance): BALANCE_GAMES seeded bot games at BALANCE_SKILL, BALANCE_LAUNCHES
 # launches each, BALANCE_JOBS at a time, into build/balance: balance.csv, summary.txt and balance.png.

@@ -148,6 +148,9 @@ engine::Routine Level::LoadLevelDataOffline(int lid) {
     co_await engine::NextFrame{};
 
     _score = loaded->score;
+    Orvex::Logger::Info(source + " restored: " + std::to_string(blockList.size()) + " blocks, score " +
+                            std::to_string(_score),
+                        kTag);
     if (LevelHud* h = Hud()) {
         h->OnScore(_score);
         h->SetSmallerID(maxLevel - h->DetalSmallID());

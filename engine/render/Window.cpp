@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TimeMarks.h"
+#include "engine/render/DriverPin.h"
 
 namespace engine {
 
@@ -130,6 +131,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(win, ctx);
+    PinGlDriverForLeakChecks();
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         log::Warning("[Render]", "vsync not available");
 

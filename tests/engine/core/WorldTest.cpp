@@ -137,9 +137,12 @@ TEST_F(WorldTest, DestroyReadsAbsentAtOnceAndFreesAtFrameEnd) {
     };
     a->label = "a";
     c->label = "c";
+    int childUpdates = 0;
+    c->onUpdate = [&](Probe&) { ++childUpdates; };
     world.RunFrame(0.02f);
-    // The child's update came after the parent destroyed it: it got none.
-    EXPECT_EQ(c->updates, 0);
+    // The child's update came after the parent destroyed it: it got none. (Both are freed by now,
+    // so only what lives outside them is read.)
+    EXPECT_EQ(childUpdates, 0);
     // No LateUpdate for destroyed objects; OnDestroy children first.
     std::vector<std::string> tail(trace.end() - 2, trace.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"c.OnDestroy", "a.OnDestroy"}));

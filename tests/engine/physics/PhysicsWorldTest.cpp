@@ -23,9 +23,11 @@ public:
     int contacts = 0;
     int triggers = 0;
     bool destroyOther = false;
+    int* tally = nullptr;  // also counted here, where it outlives a destroyed recorder
     Contact last;
     void OnContact(const Contact& c) override {
         ++contacts;
+        if (tally) ++*tally;
         last = c;
         if (destroyOther) GetWorld().Destroy(c.otherNode);
     }
@@ -148,10 +150,12 @@ TEST_F(PhysicsTest, HandlerDestroyingTheOtherStopsItsCall) {
     ASSERT_GT(floorRec->contacts, 0);
     floorRec->destroyOther = true;
     boxRec->destroyOther = true;
-    const int before = floorRec->contacts + boxRec->contacts;
+    // One of the two is freed by the end of the step: count where both can still be read.
+    int calls = 0;
+    floorRec->tally = boxRec->tally = &calls;
     Run(1);
     // The first side called destroys the other, which must not hear of it.
-    EXPECT_EQ(floorRec->contacts + boxRec->contacts - before, 1);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(PhysicsTest, LayerMatrixDecidesWhetherPairsCollide) {
