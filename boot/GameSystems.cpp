@@ -92,6 +92,10 @@ void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
 
 void GameSystems::SetPaused(bool paused) { audio_.SetPaused(paused); }
 
+void GameSystems::StartAdaptiveQuality() {
+    if (scene_) scene_->StartAdaptiveQuality();
+}
+
 void GameSystems::FrameSpent(double seconds) {
     if (!scene_ || !window_) return;
     const double waited = window_->WaitsForVsync() ? window_->LastSwapSeconds() : 0.0;
