@@ -107,7 +107,8 @@ bool ChooseLanguage(const std::string& code) {
 
 }  // namespace
 
-static_assert(AppOptions{}.botSkill == Bot::kCasualSkill, "the --bot-skill default is the casual player");
+// Through a constant: clang cannot build the whole options record (it holds strings) at compile time.
+static_assert(AppOptions::kDefaultBotSkill == Bot::kCasualSkill, "the --bot-skill default is the casual player");
 
 int RunApplication(const AppOptions& given) {
     AppOptions o = given;
@@ -194,6 +195,7 @@ int RunApplication(const AppOptions& given) {
         if (o.bot > 0) bot.emplace(o.bot, o.seed, o.botSkill);
         // Headless runs owe nothing to a wall clock: without a fixed frame time they step at 60 Hz.
         const float fixedFrame = (o.frameTime <= 0 && o.headless) ? 1.0f / 60.0f : o.frameTime;
+        if (window && fixedFrame <= 0) systems.StartAdaptiveQuality();  // it reports its frames below
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
