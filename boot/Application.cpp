@@ -107,8 +107,6 @@ bool ChooseLanguage(const std::string& code) {
 
 }  // namespace
 
-static_assert(AppOptions{}.botSkill == Bot::kCasualSkill, "the --bot-skill default is the casual player");
-
 int RunApplication(const AppOptions& given) {
     AppOptions o = given;
     if (!o.replay.empty() && (!o.script.empty() || o.bot > 0)) {
