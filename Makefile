@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR := build
 
-.PHONY: all deps configure build play test bench fuzz sanitize soak install package clean
+.PHONY: all deps configure build play test bench fuzz sanitize soak install package desktop-check clean
 
 all: build
 
@@ -33,6 +33,11 @@ install: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 	@ls -1 $(BUILD_DIR)/package/*.deb
+
+# The window on a real X server (Xvfb, openbox, xdotool): fitting, full screen, pause, SIGTERM.
+desktop-check: build
+	@./scripts/install-deps --desktop
+	./scripts/desktop-check $(BUILD_DIR)/bin/plumdrop
 
 bench: build
 	@mkdir -p $(BUILD_DIR)/bench

@@ -60,6 +60,7 @@ void SoundSystem::LoadClips() {
     // Decoded when first played: a start-up needs one or two of them, and every clip costs memory.
     clipFiles_ = std::move(files);
     clips.assign(clipFiles_.size(), engine::AudioClip());
+    playedCounts_.assign(clipFiles_.size(), 0);
     clipTried_.assign(clipFiles_.size(), false);
 }
 
@@ -113,7 +114,22 @@ AudioPlayer* SoundSystem::Play(SoundType type, int id, bool loop) {
     source->SetLoop(loop);
     source->SetClip(Clip(id));
     source->Play();
+    played_[playedTotal_ % kPlayedRecordSize] = id;
+    ++playedTotal_;
+    if (size_t(id) < playedCounts_.size()) ++playedCounts_[size_t(id)];
     return source;
+}
+
+std::vector<int> SoundSystem::RecentlyPlayed() const {
+    std::vector<int> out;
+    const uint64_t n = playedTotal_ < kPlayedRecordSize ? playedTotal_ : kPlayedRecordSize;
+    out.reserve(size_t(n));
+    for (uint64_t i = playedTotal_ - n; i < playedTotal_; ++i) out.push_back(played_[i % kPlayedRecordSize]);
+    return out;
+}
+
+int SoundSystem::PlayedCount(int id) const {
+    return id >= 0 && size_t(id) < playedCounts_.size() ? playedCounts_[size_t(id)] : 0;
 }
 
 AudioPlayer* SoundSystem::PlayRandomSFX(int from, int to) {

@@ -7,6 +7,8 @@
 // The scene hosts it by instantiating the template "Audio/SoundSystem".
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,14 @@ public:
     // Level 0..1 to decibels: v × 80 − 80.
     static float processMixerValue(float value);
 
+    // Which sounds played (a source was given its clip and started), oldest first: the last
+    // kPlayedRecordSize identifiers, and how often each identifier played since creation. Always
+    // kept; costs a store per play.
+    static constexpr size_t kPlayedRecordSize = 64;
+    std::vector<int> RecentlyPlayed() const;
+    int PlayedCount(int id) const;
+    uint64_t TotalPlayed() const { return playedTotal_; }
+
 protected:
     void Awake() override;
     void Start() override;
@@ -111,6 +121,9 @@ private:
 
     std::vector<std::string> clipFiles_;  // by identifier, "" for none
     std::vector<bool> clipTried_;
+    std::array<int, kPlayedRecordSize> played_{};
+    std::vector<int> playedCounts_;
+    uint64_t playedTotal_ = 0;
     static inline bool isDestroy = false;
     // Set in Awake when this became the instance (references to it read empty once destroyed).
     bool isInstance_ = false;

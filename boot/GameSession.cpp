@@ -15,11 +15,10 @@ GameSession::GameSession(engine::Window* window, engine::Vec2 screen) {
     engine::console::LogBuffer::Shared().CaptureEngineLog();
     ApplyProjectSettings(world_);
     systems_ = std::make_unique<GameSystems>(world_, window);
-    if (window) {
-        engine::PlayArea area = engine::FitPlayArea(float(window->Width()), float(window->Height()));
-        screen = {area.width, area.height};
-    }
-    world_.GetInput().SetScreenSize(screen);
+    // The game's screen is the play area of the window (or of the screen a headless run imagines).
+    if (window) screen = {float(window->Width()), float(window->Height())};
+    const engine::PlayArea area = engine::FitPlayArea(screen.x, screen.y);
+    world_.GetInput().SetScreenSize({area.width, area.height});
     // The boot scene (build index 0) brings up everything else.
     if (world_.BuildList().empty() || !world_.LoadSceneAsync(world_.BuildList().front()))
         engine::log::Error("[App]", "no boot scene in the build list; nothing starts");

@@ -12,7 +12,8 @@ namespace boot {
 
 class GameSession {
 public:
-    // `window` null: headless, with an input screen of `screen` pixels (a phone held upright).
+    // `window` null: headless, with an input screen of `screen` pixels (a phone held upright). Either
+    // way the game sees the play area of that screen (see PlayArea.h).
     explicit GameSession(engine::Window* window = nullptr, engine::Vec2 screen = {1080, 1920});
     ~GameSession();
     GameSession(const GameSession&) = delete;

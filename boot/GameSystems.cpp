@@ -1,6 +1,7 @@
 #include "boot/GameSystems.h"
 
 #include "audio/AudioOutput.h"
+#include "audio/SoundSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeMarks.h"
 #include "engine/core/World.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRenderer.h"
 #include "ui/RegisterViewComponents.h"
+#include "ui/UIManager.h"
 #include "engine/ui/UIResources.h"
 
 namespace boot {
@@ -32,6 +34,10 @@ GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(
     if (!window_) audio.driver = "dummy";  // headless runs take the same path, silently
     audio::UseAudioDevice(&audio_);
     audio_.Open(audio);
+    // The views' click, close, prompt and game-over sounds go to the scene's sound system.
+    UIManager::playSfx = [](int id) {
+        if (auto* s = SoundSystem::Instance()) s->PlaySFX(id);
+    };
 
     if (window_) {
         TextHooks hooks;
@@ -84,6 +90,10 @@ void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
 
 void GameSystems::SetPaused(bool paused) { audio_.SetPaused(paused); }
 
+void GameSystems::StartAdaptiveQuality() {
+    if (scene_) scene_->StartAdaptiveQuality();
+}
+
 void GameSystems::FrameSpent(double seconds) {
     if (!scene_ || !window_) return;
     const double waited = window_->WaitsForVsync() ? window_->LastSwapSeconds() : 0.0;
@@ -98,6 +108,7 @@ void GameSystems::Shutdown() {
     world_.RemoveSystem(&physics_);
     if (watch_) world_.RemoveSystem(watch_.get());
     watch_.reset();
+    UIManager::playSfx = nullptr;
     audio::UseAudioDevice(nullptr);
     ui::SetTextEngine(nullptr);
     ParticleEffect::SetSimulated(true);

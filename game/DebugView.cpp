@@ -13,7 +13,10 @@
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/TextInput.h"
 #include "game/GameManager.h"
+#include "services/BasicEvent.h"
 #include "ui/HUDView.h"
+#include "ui/MetaController.h"
+#include "ui/MoneyAnimation.h"
 #include "ui/RegisterViewComponents.h"
 
 using engine::console::LogBuffer;
@@ -80,11 +83,45 @@ void DebugView::OnLoaded() {
         if (DebugView* v = self.Get()) v->UpdateLog();
     });
     if (lvName) lvName->SetText("");
+    if (MetaController* meta = MetaController::Instance(); meta && meta->MoneyChangeEvent) {
+        lastMoney_ = meta->Money();
+        moneyEvent_ = meta->MoneyChangeEvent.Get();
+        moneyToken_ = meta->MoneyChangeEvent->AddListener([self] {
+            if (DebugView* v = self.Get()) v->OnMoneyChanged();
+        });
+    }
 }
 
-void DebugView::OnUnloaded() {
-    LogBuffer::Shared().Unsubscribe(subscription_);
+void DebugView::OnUnloaded() { Unsubscribe(); }
+
+void DebugView::OnDestroy() {
+    Unsubscribe();
+    UIView::OnDestroy();
+}
+
+void DebugView::Unsubscribe() {
+    if (subscription_) LogBuffer::Shared().Unsubscribe(subscription_);
     subscription_ = 0;
+    if (auto* e = dynamic_cast<Orvex::BasicEvent*>(moneyEvent_.Get())) e->RemoveListener(moneyToken_);
+    moneyEvent_.Reset();
+    moneyToken_ = 0;
+}
+
+void DebugView::OnMoneyChanged() {
+    MetaController* meta = MetaController::Instance();
+    if (!meta) return;
+    const int now = meta->Money();
+    if (now > lastMoney_) FlyCoin();
+    lastMoney_ = now;
+}
+
+void DebugView::FlyCoin() {
+    auto tmpl = GetWorld().LoadTemplate(kFlyingCoinPath);
+    engine::Node* coin = tmpl ? GetWorld().Instantiate(tmpl.get(), GetNode()) : nullptr;
+    MoneyAnimation* fly = coin ? coin->GetComponent<MoneyAnimation>() : nullptr;
+    if (!fly) return;
+    // From the middle of the reference screen to the counter's coin, in the canvas's units.
+    fly->FlyToPos({540, 960}, {672, 520});
 }
 
 void DebugView::Init(HUDView* hudView) { hud = hudView; }

@@ -36,6 +36,9 @@ public:
     void ToggleHUD();
     void ResetGame();
     void EnterCommand();
+    // A coin flies from the middle of the screen to the counter (shown when coins are added).
+    void FlyCoin();
+    static constexpr const char* kFlyingCoinPath = "UI/Effects/FlyingCoin";
 
     bool IsConsoleShown() const { return showConsole; }
     const std::string& BuiltText() const { return stringBuilder; }
@@ -50,11 +53,18 @@ public:
 protected:
     void Awake() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
 private:
     engine::Ref<HUDView> hud;
     std::string stringBuilder;
     bool showConsole = false;
+    void Unsubscribe();
+    void OnMoneyChanged();
+
     int subscription_ = 0;
+    int moneyToken_ = 0;
+    int lastMoney_ = 0;
+    engine::Ref<engine::Component> moneyEvent_;
     int bottomFrames_ = 0;  // frames left in which the scroll is held at the bottom
 };

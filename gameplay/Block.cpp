@@ -244,7 +244,8 @@ void Block::HandleContact(const engine::Contact& contact) {
         GetWorld().Destroy(GetNode());
         return;
     }
-    if (other->_value == _value) {
+    // Equal powers are not a merge: they bounce off each other like unequal blocks.
+    if (other->_value == _value && _value >= 0) {
         if (!mergeTarget) {
             mergeTarget = other;
             HapticFeedback::Generate(UIFeedbackType::ImpactLight);

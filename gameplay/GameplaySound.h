@@ -1,5 +1,5 @@
-// The board's sound requests. No sound system exists yet, so each call only reaches an optional
-// listener (tests and tools count them); once the sound system lands these forward to it.
+// The board's sound requests: each goes to the scene's sound system (skipped when it has none) and to
+// an optional listener (tests and tools count them).
 #pragma once
 
 #include <functional>

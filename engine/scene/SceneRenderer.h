@@ -57,6 +57,9 @@ public:
     // (shadow map, multisampling) follows it. `room` leaves out time spent only waiting (vsync). Frames
     // never reported keep the best quality, so fixed-clock runs and pictures are always drawn alike.
     void FrameSpent(double seconds, double room);
+    // For a loop that will report its frames: start at the cheapest quality and climb while there is
+    // room. The first frames (the splash) then cost little, and a slow machine never pays for more.
+    void StartAdaptiveQuality();
     const RenderQuality& Quality() const { return quality_; }
 
     Renderer& GetRenderer() { return *renderer_; }

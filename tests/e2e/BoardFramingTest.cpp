@@ -79,8 +79,10 @@ TEST_F(BoardFraming, EveryWindowShapeShowsTheWholeBoardBelowTheTopPanel) {
         const Vec2 screen{area.width, area.height};
 
         engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
-        boot::GameSession session(nullptr, screen);
+        boot::GameSession session(nullptr, {shape.width, shape.height});
         engine::World& world = session.World();
+        EXPECT_EQ(world.GetInput().ScreenSize().x, screen.x) << "the session's screen is the play column";
+        EXPECT_EQ(world.GetInput().ScreenSize().y, screen.y);
         HUDView* hud = nullptr;
         Plumdrop::Level* level = nullptr;
         for (int f = 0; f < 60 * 20 && !(hud && level && level->CanLaunch()); ++f) {

@@ -17,12 +17,6 @@
 #include "tests/e2e/PlaySession.h"
 #include "ui/UIManager.h"
 
-namespace Plumdrop {
-// The offer as the level opens it after a merge into a new emoji.
-struct LevelTestPeer {
-    static void Offer(Level& l, int lv) { l.OnShowOfferPower(lv); }
-};
-}  // namespace Plumdrop
 
 namespace {
 
@@ -31,21 +25,8 @@ using Orvex::AdsMode;
 
 Plumdrop::Level* Board() { return PlaySession::Board(); }
 
-// A slow launch by a tap on the board stops inside the lose margin: the end view opens.
-void Lose(PlaySession& s) {
-    ASSERT_TRUE(s.WaitForAim());
-    const float speed = Board()->launchSpeed;
-    Board()->launchSpeed = 1.0f;
-    s.TapAt(540, 1300);
-    ASSERT_TRUE(s.RunUntil([&] { return Board()->IsWin() && s.ViewOpen("WinView") && UIManager::Instance()->IsReady(); }));
-    Board()->launchSpeed = speed;
-}
-
-void OpenOffer(PlaySession& s) {
-    ASSERT_TRUE(s.WaitForAim());
-    Plumdrop::LevelTestPeer::Offer(*Board(), 6);
-    ASSERT_TRUE(s.RunUntil([&] { return s.ViewOpen("NewEmojiView") && UIManager::Instance()->IsReady(); }));
-}
+void Lose(PlaySession& s) { s.Lose(); }
+void OpenOffer(PlaySession& s) { s.OpenOffer(); }
 
 void Push(PlaySession& s, const char* path, UILayer layer, const char* view) {
     ASSERT_TRUE(s.WaitForAim());

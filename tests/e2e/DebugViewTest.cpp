@@ -72,12 +72,19 @@ TEST(DebugViewTest, OpensFromTheHudRunsTypedCommandsAndTogglesTheHud) {
     s.Frame({"key enter"});
     EXPECT_EQ(MetaController::Instance()->Money(), 40);
     EXPECT_TRUE(MetaController::Instance()->MoneyChangeEvent) << "set in the scene";
+    auto coins = [&] {
+        int n = 0;
+        for (engine::Node* c : dv->GetNode()->Children()) n += c->Name() == "FlyingCoin";
+        return n;
+    };
+    EXPECT_EQ(coins(), 1) << "a coin flies to the counter";
     ASSERT_TRUE(s.RunUntil([&] {
         const auto now = s.Ui();
         for (const auto& l : now["labels"])
             if (l["view"] == "DebugView" && l["name"] == "TxtMoney" && l["text"] == "40") return true;
         return false;
     }, 120));
+    EXPECT_TRUE(s.RunUntil([&] { return coins() == 0; }, 90)) << "and is gone when it arrives";
 
     ASSERT_TRUE(s.Tap("DebugView", "BtnHud"));
     EXPECT_FALSE(hud->IsHudVisible());

@@ -28,6 +28,14 @@
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
+#include "ui/UIManager.h"
+
+namespace Plumdrop {
+// The offer as the level opens it after a merge into a new emoji.
+struct LevelTestPeer {
+    static void Offer(Level& l, int lv) { l.OnShowOfferPower(lv); }
+};
+}  // namespace Plumdrop
 
 namespace pdtest {
 
@@ -143,6 +151,23 @@ public:
     }
 
     static Plumdrop::Level* Board() { return Plumdrop::Level::FromHost(); }
+    static bool Ready() { return UIManager::Instance() && UIManager::Instance()->IsReady(); }
+
+    // A slow launch by a tap on the board stops inside the lose margin: the end view opens.
+    void Lose() {
+        ASSERT_TRUE(WaitForAim());
+        const float speed = Board()->launchSpeed;
+        Board()->launchSpeed = 1.0f;
+        TapAt(540, 1300);
+        ASSERT_TRUE(RunUntil([&] { return Board()->IsWin() && ViewOpen("WinView") && Ready(); }));
+        Board()->launchSpeed = speed;
+    }
+    // The new-emoji offer, opened the way a merge into a new record opens it.
+    void OpenOffer(int value = 6) {
+        ASSERT_TRUE(WaitForAim());
+        Plumdrop::LevelTestPeer::Offer(*Board(), value);
+        ASSERT_TRUE(RunUntil([&] { return ViewOpen("NewEmojiView") && Ready(); }));
+    }
     bool WaitForAim(int maxFrames = 60 * 30) {
         return RunUntil([] { return Board() && Board()->CanLaunch(); }, maxFrames);
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "tests/gameplay/BoardFixture.h"
@@ -217,6 +218,71 @@ TEST_F(BlockTest, BombRemovesBothAndScoresNothing) {
     EXPECT_TRUE(level->blockList.empty());
     EXPECT_EQ(hud->scoreShown, -1);
     EXPECT_EQ(sounds.Count(Call::PlaySFX, Plumdrop::sound::SFX_BOMB_1), 1);
+}
+
+// Every pair a launch can make: a resting block `still` hit by a launched block `shot`. Powers act on
+// ordinary blocks in either order; two powers leave each other alone and each bursts by itself once at
+// rest, scoring nothing.
+TEST_F(BlockTest, EveryPairOfBlocksAndPowers) {
+    constexpr int B = Block::BOMB, H = Block::COMBINE;
+    const struct {
+        const char* name;
+        int still, shot;
+        std::vector<int> left;  // values on the board afterwards
+        int score;              // -1: no score handed to the HUD
+        int bursts;             // bomb sounds: a bomb hit, or a power going off at rest
+    } cases[] = {
+        {"equal ordinary", 2, 2, {3}, 8, 0},
+        {"unequal ordinary", 2, 3, {2, 3}, -1, 0},
+        {"bomb into ordinary", 3, B, {}, -1, 1},
+        {"ordinary into bomb", B, 3, {}, -1, 1},
+        {"heart into ordinary", 2, H, {3}, 8, 0},
+        {"ordinary into heart", H, 2, {3}, 8, 0},
+        {"bomb into bomb", B, B, {}, -1, 2},
+        {"heart into heart", H, H, {}, -1, 2},
+        {"heart into bomb", B, H, {}, -1, 2},
+        {"bomb into heart", H, B, {}, -1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& r : level->blockList)
+            if (Block* b = r.Get()) world.Destroy(b->GetNode());
+        level->blockList.clear();
+        Plumdrop::LevelTestPeer::Score(*level) = 0;
+        Frames(1);
+        sounds.calls.clear();
+        auto* hud = AttachHud();
+        Block* still = Put(0, {0, 0.5f, 0});
+        still->SetValue(c.still);
+        Block* shot = Put(0, {0, 0.5f, -3});
+        shot->SetValue(c.shot);
+        shot->Launch(12);
+        Frames(150);
+        std::vector<int> left;
+        for (auto& r : level->blockList)
+            if (const Block* b = r.Get()) left.push_back(b->GetValue());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(hud->scoreShown, c.score);
+        EXPECT_EQ(sounds.Count(Call::PlaySFX, Plumdrop::sound::SFX_BOMB_1), c.bursts);
+        world.Destroy(hud->GetNode());
+    }
+}
+
+// A power that stops without touching a block goes off where it rests.
+TEST_F(BlockTest, APowerComingToRestBurstsAlone) {
+    for (int power : {int(Block::BOMB), int(Block::COMBINE)}) {
+        SCOPED_TRACE(power);
+        sounds.calls.clear();
+        Block* p = Put(0, {0, 0.5f, -3});
+        p->SetValue(power);
+        engine::Ref<Block> ref(p);
+        p->Launch(6);
+        Frames(120);
+        EXPECT_FALSE(ref);
+        EXPECT_TRUE(level->blockList.empty());
+        EXPECT_EQ(sounds.Count(Call::PlaySFX, Plumdrop::sound::SFX_BOMB_1), 1);
+    }
 }
 
 TEST_F(BlockTest, HitSoundPlaysOncePerLaunch) {
