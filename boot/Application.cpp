@@ -107,6 +107,9 @@ bool ChooseLanguage(const std::string& code) {
 
 }  // namespace
 
+// Through a constant: clang cannot build the whole options record (it holds strings) at compile time.
+static_assert(AppOptions::kDefaultBotSkill == Bot::kCasualSkill, "the --bot-skill default is the casual player");
+
 int RunApplication(const AppOptions& given) {
     AppOptions o = given;
     if (!o.replay.empty() && (!o.script.empty() || o.bot > 0)) {

@@ -175,6 +175,9 @@ void SceneRenderer::Render() {
             renderer_->ClearBackground();
             renderer_->SetClearColor(cameraComp->clearColor);
         }
+    } else {
+        renderer_->ClearBackground();
+        renderer_->SetClearColor(options_.clearColor);
     }
     DirectionalLightComponent* lightComp = DirectionalLightComponent::Main();
     msaa_.Begin(fullWidth, fullHeight, quality_.Current().msaaSamples);
