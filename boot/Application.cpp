@@ -194,6 +194,7 @@ int RunApplication(const AppOptions& given) {
         if (o.bot > 0) bot.emplace(o.bot, o.seed, o.botSkill);
         // Headless runs owe nothing to a wall clock: without a fixed frame time they step at 60 Hz.
         const float fixedFrame = (o.frameTime <= 0 && o.headless) ? 1.0f / 60.0f : o.frameTime;
+        if (window && fixedFrame <= 0) systems.StartAdaptiveQuality();  // it reports its frames below
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();

@@ -2,6 +2,7 @@
 
 #include "audio/AudioOutput.h"
 #include "audio/SoundSystem.h"
+#include "boot/ProjectSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeMarks.h"
 #include "engine/core/World.h"
@@ -54,6 +55,7 @@ GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(
 
         SceneRendererOptions options;
         if (window_->IsOffscreen()) options.renderer.shadowMapSize = 1024;
+        if (auto background = ProjectBackgroundColor()) options.clearColor = *background;
         scene_ = SceneRenderer::Create(world_, *window_, options);
         if (scene_) {
             scene_->SetTextEngine(&text_);
@@ -89,6 +91,10 @@ void GameSystems::RequestScreenshots(const std::vector<std::string>& paths) {
 }
 
 void GameSystems::SetPaused(bool paused) { audio_.SetPaused(paused); }
+
+void GameSystems::StartAdaptiveQuality() {
+    if (scene_) scene_->StartAdaptiveQuality();
+}
 
 void GameSystems::FrameSpent(double seconds) {
     if (!scene_ || !window_) return;

@@ -36,6 +36,8 @@ public:
     // How long a frame of a loop on the real clock kept it busy (not its wait for the next frame):
     // the render quality follows it.
     void FrameSpent(double seconds);
+    // The loop will report its frames (real clock, a window): the quality starts low and climbs.
+    void StartAdaptiveQuality();
     // The application went to the background (or came back): sound stops with it.
     void SetPaused(bool paused);
     // Renderers go while the GL context and the world still exist.

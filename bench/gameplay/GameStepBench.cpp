@@ -68,74 +68,122 @@ void BM_GameStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GameStep)->Arg(10)->Arg(20)->Arg(30)->Arg(60)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// The same bodies in a bare Bullet world: the board's static boxes, the blocks with the template's
-// mass, material, drag and frozen tilt, their poses and velocities copied from the game's board.
+// The same bodies in a bare Bullet world: every collision object of the game's world (board, walls,
+// trigger, the block being aimed, the blocks) copied with its shape, pose, velocity, mass, material,
+// damping, factors, flags, filter and sleep state; stepped with the same kicks and nothing else. What
+// the game's step costs beyond this is the engine's and the game's own.
 struct RawBoard {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btBoxShape unit{btVector3(0.5f, 0.5f, 0.5f)};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> statics, bodies;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<btRigidBody*> slots;  // the board's block slots, in slot order (null when not copied)
     long steps = 0, kicks = 0;
+    int skipped = 0;
 
-    static float Damping(float drag) {
-        const float dt = engine::Time::kFixedDelta;
-        return 1.0f - std::pow(1.0f / (1.0f + dt * drag), 1.0f / dt);
+    btCollisionShape* CopyShape(const btCollisionShape* s) {
+        std::unique_ptr<btCollisionShape> out;
+        switch (s->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                out = std::make_unique<btBoxShape>(static_cast<const btBoxShape*>(s)->getHalfExtentsWithoutMargin());
+                break;
+            case SPHERE_SHAPE_PROXYTYPE:
+                out = std::make_unique<btSphereShape>(static_cast<const btSphereShape*>(s)->getRadius());
+                break;
+            case COMPOUND_SHAPE_PROXYTYPE: {
+                const auto* c = static_cast<const btCompoundShape*>(s);
+                auto compound = std::make_unique<btCompoundShape>();
+                for (int i = 0; i < c->getNumChildShapes(); ++i)
+                    if (btCollisionShape* child = CopyShape(c->getChildShape(i)))
+                        compound->addChildShape(c->getChildTransform(i), child);
+                out = std::move(compound);
+                break;
+            }
+            default:
+                return nullptr;
+        }
+        out->setMargin(s->getMargin());
+        out->setLocalScaling(s->getLocalScaling());
+        shapes.push_back(std::move(out));
+        return shapes.back().get();
     }
 
     explicit RawBoard(GameBoard& game) {
-        const engine::Vec3 g = game.physics->Gravity();
-        world.setGravity(btVector3(g.x, g.y, g.z));
-        struct Box {
-            engine::Vec3 pos, size;
-        };
-        const Box kStatics[] = {{{0, -0.5f, 4.5f}, {6.6f, 1, 22}},
-                                {{-3.3f, 0.5f, 4.5f}, {0.6f, 2, 22}},
-                                {{3.3f, 0.5f, 4.5f}, {0.6f, 2, 22}},
-                                {{0, 0.5f, 15.8f}, {7.2f, 2, 0.6f}}};
-        for (const Box& b : kStatics) {
-            shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
-            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
-            info.m_startWorldTransform.setOrigin(btVector3(b.pos.x, b.pos.y, b.pos.z));
-            info.m_friction = 0.7f;
-            statics.push_back(std::make_unique<btRigidBody>(info));
-            world.addRigidBody(statics.back().get());
+        const btDiscreteDynamicsWorld* from = game.physics->Native();
+        world.setGravity(from->getGravity());
+        std::map<const btCollisionObject*, btRigidBody*> copies;
+        for (int i = 0; i < from->getNumCollisionObjects(); ++i) {
+            const btCollisionObject* o = from->getCollisionObjectArray()[i];
+            btCollisionShape* shape = CopyShape(o->getCollisionShape());
+            if (!shape) {
+                ++skipped;
+                continue;
+            }
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            const int group = proxy ? proxy->m_collisionFilterGroup : 1, mask = proxy ? proxy->m_collisionFilterMask : -1;
+            if (const btRigidBody* rb = btRigidBody::upcast(o)) {
+                const float inv = rb->getInvMass();
+                const float mass = inv > 0 ? 1.0f / inv : 0.0f;
+                btVector3 inertia(0, 0, 0);
+                if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+                info.m_startWorldTransform = rb->getWorldTransform();
+                auto body = std::make_unique<btRigidBody>(info);
+                body->setCollisionFlags(rb->getCollisionFlags());
+                body->setFriction(rb->getFriction());
+                body->setRestitution(rb->getRestitution());
+                body->setRollingFriction(rb->getRollingFriction());
+                body->setSpinningFriction(rb->getSpinningFriction());
+                body->setDamping(rb->getLinearDamping(), rb->getAngularDamping());
+                body->setSleepingThresholds(rb->getLinearSleepingThreshold(), rb->getAngularSleepingThreshold());
+                body->setLinearFactor(rb->getLinearFactor());
+                body->setAngularFactor(rb->getAngularFactor());
+                body->setFlags(rb->getFlags());
+                body->setLinearVelocity(rb->getLinearVelocity());
+                body->setAngularVelocity(rb->getAngularVelocity());
+                world.addRigidBody(body.get(), group, mask);
+                if (rb->getFlags() & BT_DISABLE_WORLD_GRAVITY) body->setGravity(rb->getGravity());
+                body->forceActivationState(rb->getActivationState());
+                body->setDeactivationTime(rb->getDeactivationTime());
+                copies[o] = body.get();
+                objects.push_back(std::move(body));
+            } else {
+                auto obj = std::make_unique<btCollisionObject>();
+                obj->setCollisionShape(shape);
+                obj->setCollisionFlags(o->getCollisionFlags());
+                obj->setWorldTransform(o->getWorldTransform());
+                obj->setFriction(o->getFriction());
+                obj->setRestitution(o->getRestitution());
+                world.addCollisionObject(obj.get(), group, mask);
+                obj->forceActivationState(o->getActivationState());
+                objects.push_back(std::move(obj));
+            }
         }
         for (const auto& ref : game.blocks) {
             const Plumdrop::Block* blk = ref.Get();
-            const engine::Node* node = blk->GetNode();
-            btVector3 inertia;
-            unit.calculateLocalInertia(1.0f, inertia);
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &unit, inertia);
-            const engine::Vec3 p = node->Position();
-            const engine::Quat q = node->Rotation();
-            info.m_startWorldTransform = btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
-            info.m_friction = 0.7f;
-            info.m_restitution = 0.05f;
-            auto body = std::make_unique<btRigidBody>(info);
-            body->setDamping(Damping(0.05f), Damping(0.5f));
-            body->setAngularFactor(btVector3(0, 1, 0));
-            const engine::Vec3 v = blk->body->Velocity(), w = blk->body->AngularVelocity();
-            body->setLinearVelocity(btVector3(v.x, v.y, v.z));
-            body->setAngularVelocity(btVector3(w.x, w.y, w.z));
-            world.addRigidBody(body.get());
-            bodies.push_back(std::move(body));
+            const btRigidBody* native = nullptr;
+            for (int i = 0; blk && blk->body && i < from->getNumCollisionObjects(); ++i) {
+                const btCollisionObject* o = from->getCollisionObjectArray()[i];
+                if (o->getUserPointer() == blk->body.Get()) native = btRigidBody::upcast(o);
+            }
+            auto it = copies.find(native);
+            slots.push_back(it == copies.end() ? nullptr : it->second);
         }
-        for (int i = 0; i < 60; ++i) Step();
+        steps = game.steps;
+        kicks = game.kicks;
     }
     ~RawBoard() {
-        for (auto& b : bodies) world.removeRigidBody(b.get());
-        for (auto& b : statics) world.removeRigidBody(b.get());
+        for (auto& o : objects) world.removeCollisionObject(o.get());
     }
     void Step() {
         if (++steps % kKickEvery == 0) {
             ++kicks;
-            for (size_t i = 0; i < bodies.size(); ++i) {
-                if (!SlotMoves(int(i))) continue;
-                btRigidBody* b = bodies[i].get();
+            for (size_t i = 0; i < slots.size(); ++i) {
+                btRigidBody* b = slots[i];
+                if (!b || !SlotMoves(int(i))) continue;
                 const engine::Vec3 k = Kick(int(i), kicks);
                 b->activate(true);
                 b->setLinearVelocity(b->getLinearVelocity() + btVector3(k.x, k.y, k.z));
@@ -145,7 +193,7 @@ struct RawBoard {
     }
     int Awake() const {
         int awake = 0;
-        for (const auto& b : bodies) awake += b->isActive() ? 1 : 0;
+        for (const btRigidBody* b : slots) awake += b && b->isActive() ? 1 : 0;
         return awake;
     }
 };
@@ -169,6 +217,7 @@ void BM_RawBulletStep(benchmark::State& state) {
     }
     const double it = double(state.iterations());
     state.counters["awake"] = benchmark::Counter(double(awake) / it);
+    state.counters["notCopied"] = benchmark::Counter(raw->skipped);
     (void)start;
 }
 BENCHMARK(BM_RawBulletStep)->Arg(10)->Arg(20)->Arg(30)->Arg(60)->Arg(100)->Arg(150)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

@@ -301,6 +301,7 @@ int main(int argc, char** argv) {
     runner.Start(bareFrame);  // warm the page cache and the data folder
     runner.Start(gameFrame);
     std::vector<double> bareFirst, bareRss, gameFirst, gameRss, gameExit, bareExit, ready, readyDead, splash, splashDead;
+    std::vector<double> bareCpu, gameCpu;
     int failures = 0;
     for (int i = 0; i < runs; ++i) {
         Run b = runner.Start(bareFrame);
@@ -312,11 +313,13 @@ int main(int argc, char** argv) {
             bareFirst.push_back(b.marks["first-frame"]);
             bareRss.push_back(b.peakMiB);
             bareExit.push_back(b.wall);
+            bareCpu.push_back(b.cpu);
         }
         if (g.ok && g.marks.count("first-frame")) {
             gameFirst.push_back(g.marks["first-frame"]);
             gameRss.push_back(g.peakMiB);
             gameExit.push_back(g.wall);
+            gameCpu.push_back(g.cpu);
         }
         auto splashOf = [](Run& x) {
             return x.marks.count("splash-shown") && x.marks.count("splash-hidden")
@@ -336,7 +339,7 @@ int main(int argc, char** argv) {
 
     std::printf("== headless bot: --bot 200, seeds 1-5\n");
     std::fflush(stdout);
-    std::vector<double> botSpeed, botWallOverCpu;
+    std::vector<double> botSpeed, botCpuSpeed, botWallOverCpu;
     for (int seed = 1; seed <= 5; ++seed) {
         const fs::path dir = runner.Scratch() / ("bot" + std::to_string(seed));
         Run r = runner.Start({{game, "--headless", "--bot", "200", "--seed", std::to_string(seed), "--data-dir", dir.string()},
@@ -350,6 +353,7 @@ int main(int argc, char** argv) {
         }
         const double sim = j["seconds"].get<double>();
         botSpeed.push_back(sim / r.wall);
+        botCpuSpeed.push_back(sim / std::max(1e-6, r.cpu));
         botWallOverCpu.push_back(r.wall / std::max(1e-6, r.cpu));
         std::printf("   seed %d: %.1f game s in %.3f s wall, %.3f s CPU: %.0fx real time\n", seed, sim, r.wall, r.cpu,
                     sim / r.wall);
@@ -365,6 +369,8 @@ int main(int argc, char** argv) {
                     Ratio(gf, bf), "≤ 1.3x", Met(!std::isnan(gf + bf), gf <= 1.3 * bf)});
     rows.push_back({"process start → exit (`--frames 1`)", Fmt(Median(gameExit), "s"),
                     "bare window " + Fmt(Median(bareExit), "s"), Ratio(Median(gameExit), Median(bareExit)), "—", "—"});
+    rows.push_back({"CPU time of that run (all threads)", Fmt(Median(gameCpu), "s"),
+                    "bare window " + Fmt(Median(bareCpu), "s"), Ratio(Median(gameCpu), Median(bareCpu)), "—", "—"});
     rows.push_back({"peak RSS at the first frame", Fmt(gr, "MiB", 0), "bare window " + Fmt(br, "MiB", 0), Ratio(gr, br),
                     "≤ 1.3x", Met(!std::isnan(gr + br), gr <= 1.3 * br)});
     rows.push_back({"start → board ready for a launch, windowed", Fmt(rd, "s"), "splash " + Fmt(sp, "s"),
@@ -390,9 +396,10 @@ int main(int argc, char** argv) {
                         Ratio(g.value_or(NAN), raw.value_or(NAN)) + " at 30", "≤ 2 us",
                         Met(!std::isnan(worstOwnSmall), worstOwnSmall <= 2.0)});
     }
-    const double bs = Median(botSpeed), bw = Median(botWallOverCpu);
+    const double bs = Median(botSpeed), bc = Median(botCpuSpeed), bw = Median(botWallOverCpu);
     rows.push_back({"headless bot (`--bot 200`, seeds 1–5)", Fmt(bs, "x real time", 0), "wall / CPU " + Fmt(bw, "", 2),
                     "—", "≥ 1000x, wall ≈ CPU", Met(!std::isnan(bs), bs >= 1000 && bw <= 1.1)});
+    rows.push_back({"  the same per CPU second", Fmt(bc, "x real time", 0), "—", "—", "≥ 1000x", Met(!std::isnan(bc), bc >= 1000)});
     {
         auto hud = bench.Us("BM_HudFrame/60");
         auto allocs = bench.Counter("BM_HudFrame/60", "new/frame_median");
@@ -410,6 +417,10 @@ int main(int argc, char** argv) {
                     Fmt(steps[i][1], "us", 1).c_str(), Fmt(steps[i][2], "us", 1).c_str(),
                     Ratio(steps[i][0], steps[i][1]).c_str(), Fmt(news.value_or(NAN), "", 1).c_str());
     }
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) > 0)
+        std::printf("\n(load average %.1f on %u threads while measuring: wall times stretch on a busy machine, CPU times less)\n",
+                    load[0], std::thread::hardware_concurrency());
     std::printf("\n== Plumdrop bench table\n");
     PrintTable(rows);
     std::error_code ec;

@@ -56,6 +56,10 @@ public:
     void SetGravity(Vec3 g);
     Vec3 Gravity() const { return gravity_; }
 
+    // The Bullet world underneath, read-only: benchmarks copy its bodies into a bare world to measure
+    // what the engine adds around Bullet.
+    const btDiscreteDynamicsWorld* Native() const { return dynamics_.get(); }
+
     // Layer matrix, all pairs collide by default. Takes effect at the next step.
     void SetLayerCollision(int a, int b, bool collide);
     bool GetLayerCollision(int a, int b) const;

@@ -18,6 +18,12 @@ RenderQuality::RenderQuality(std::vector<RenderQualityLevel> levels, double budg
     known_.resize(levels_.size());
 }
 
+void RenderQuality::Reset(int level) {
+    level_ = std::clamp(level, 0, LevelCount() - 1);
+    filled_ = 0;
+    for (Known& k : known_) k = {};
+}
+
 bool RenderQuality::AddFrame(double seconds, double room) {
     ++frame_;
     busy_[size_t(filled_)] = seconds;

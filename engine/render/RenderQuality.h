@@ -26,6 +26,8 @@ public:
     bool AddFrame(double seconds, double room);
     bool AddFrame(double seconds) { return AddFrame(seconds, seconds); }
 
+    // Starts over at this level (clamped), with nothing measured yet.
+    void Reset(int level);
     int Level() const { return level_; }
     int LevelCount() const { return int(levels_.size()); }
     const RenderQualityLevel& Current() const { return levels_[std::size_t(level_)]; }

@@ -55,6 +55,11 @@ std::string Describe(const RenderQualityLevel& l) {
 }
 }  // namespace
 
+void SceneRenderer::StartAdaptiveQuality() {
+    quality_.Reset(quality_.LevelCount() - 1);
+    renderer_->SetShadowMapSize(quality_.Current().shadowMapSize);
+}
+
 void SceneRenderer::FrameSpent(double seconds, double room) {
     const RenderQualityLevel before = quality_.Current();
     if (!quality_.AddFrame(seconds, room)) return;
@@ -170,6 +175,9 @@ void SceneRenderer::Render() {
             renderer_->ClearBackground();
             renderer_->SetClearColor(cameraComp->clearColor);
         }
+    } else {
+        renderer_->ClearBackground();
+        renderer_->SetClearColor(options_.clearColor);
     }
     DirectionalLightComponent* lightComp = DirectionalLightComponent::Main();
     msaa_.Begin(fullWidth, fullHeight, quality_.Current().msaaSamples);

@@ -31,6 +31,8 @@ struct SceneRendererOptions {
     RendererOptions renderer;
     bool swapBuffers = true;  // tools that read the frame themselves turn it off
     std::string labelFallbackFont = "Fonts/NotoSans-Regular.ttf";
+    // What fills the frame while no camera is on (views alone, beside a play area included).
+    Color clearColor{0.5f, 0.6f, 0.8f, 1};
 };
 
 class SceneRenderer final : public System {
@@ -57,6 +59,9 @@ public:
     // (shadow map, multisampling) follows it. `room` leaves out time spent only waiting (vsync). Frames
     // never reported keep the best quality, so fixed-clock runs and pictures are always drawn alike.
     void FrameSpent(double seconds, double room);
+    // For a loop that will report its frames: start at the cheapest quality and climb while there is
+    // room. The first frames (the splash) then cost little, and a slow machine never pays for more.
+    void StartAdaptiveQuality();
     const RenderQuality& Quality() const { return quality_; }
 
     Renderer& GetRenderer() { return *renderer_; }

@@ -44,6 +44,17 @@ TEST(RenderQuality, StepsBackUpOnlyWhenTheStepFitsAndRetriesAfterItsCostIsForgot
     EXPECT_EQ(q.Level(), 0);
 }
 
+TEST(RenderQuality, FromTheCheapestItClimbsAStepAWindowWhileThereIsRoom) {
+    RenderQuality q = Four();
+    q.Reset(q.LevelCount() - 1);
+    EXPECT_EQ(q.Current(), (RenderQualityLevel{0, 0}));
+    EXPECT_EQ(Feed(q, 3 * RenderQuality::kWindow, 3 * kMs), 3);
+    EXPECT_EQ(q.Level(), 0);
+    // A slow machine stays where it started.
+    q.Reset(q.LevelCount() - 1);
+    EXPECT_EQ(Feed(q, 10 * RenderQuality::kWindow, 12 * kMs), 0);
+}
+
 TEST(RenderQuality, TimeSpentWaitingForTheDisplayCountsAsRoom) {
     RenderQuality q = Four();
     Feed(q, 2 * RenderQuality::kWindow, 34 * kMs);  // missing vsync: two steps down
