@@ -140,6 +140,6 @@ TEST(LanguageGame, PickerFromTheSettingsSwitchesTheWholeGame) {
     EXPECT_EQ(s.TopView("FOREGROUND"), "SettingView");
     EXPECT_EQ(Orvex::OfflineData::GetString(Orvex::StoreKeys::LANGUAGE), "RU");
     EXPECT_EQ(LabelText(s, "SettingView", "Title"), "Настройки");
-    EXPECT_EQ(LabelText(s, "HUDView", "TxtBest").rfind("Рекорд: ", 0), 0u);
+    EXPECT_EQ(LabelText(s, "HUDView", "TxtBest").rfind("РЕКОРД: ", 0), 0u) << "capitals until the first merge";
     for (const auto& f : FontsOf(s, "HUDView")) EXPECT_EQ(f, "notosans-cyrillic");
 }

@@ -79,6 +79,7 @@ public:
     void SetSmallerID(int id) override { smallerID = id; }
     void OnSetProggressImage() override {}
     void OnScore(int s) override { scoreShown = s; }
+    void ShowScore(int s) override { scoreShown = s; }
     void OnCheckProgressBar(int lv) override { progress.push_back(lv); }
     void OnDisableTutorial() override { ++tutorialsDisabled; }
 };
