@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR := build
 
-.PHONY: all deps configure build play test bench fuzz sanitize soak install package desktop-check clean
+.PHONY: all deps configure build play test bench fuzz sanitize soak balance install package desktop-check clean
 
 all: build
 
@@ -67,6 +67,18 @@ sanitize: deps
 SOAK_TRIALS ?= 100
 soak: build
 	./$(BUILD_DIR)/bin/plumdrop-soak --game $(BUILD_DIR)/bin/plumdrop --trials $(SOAK_TRIALS)
+
+# The balancing report (tools/balance): BALANCE_GAMES seeded bot games at BALANCE_SKILL, BALANCE_LAUNCHES
+# launches each, BALANCE_JOBS at a time, into build/balance: balance.csv, summary.txt and balance.png.
+BALANCE_GAMES ?= 1000
+BALANCE_SKILL ?= 0.5
+BALANCE_LAUNCHES ?= 500
+BALANCE_JOBS ?= $(JOBS)
+balance: configure
+	@./scripts/install-deps --balance
+	@cmake --build $(BUILD_DIR) -j$(JOBS) --target plumdrop plumdrop-balance
+	./$(BUILD_DIR)/bin/plumdrop-balance --games $(BALANCE_GAMES) --skill $(BALANCE_SKILL) \
+		--launches $(BALANCE_LAUNCHES) --jobs $(BALANCE_JOBS) --out $(BUILD_DIR)/balance
 
 clean:
 	rm -rf $(BUILD_DIR) build-debug build-sanitize build-fuzz

@@ -107,7 +107,8 @@ bool ChooseLanguage(const std::string& code) {
 
 }  // namespace
 
-static_assert(AppOptions{}.botSkill == Bot::kCasualSkill, "the --bot-skill default is the casual player");
+// Through a constant: clang cannot build the whole options record (it holds strings) at compile time.
+static_assert(AppOptions::kDefaultBotSkill == Bot::kCasualSkill, "the --bot-skill default is the casual player");
 
 int RunApplication(const AppOptions& given) {
     AppOptions o = given;

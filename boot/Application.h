@@ -17,7 +17,8 @@ struct AppOptions {
     std::string screenshot;  // PNG of the last frame
     std::string dumpState;   // the level's state as JSON at exit
     int bot = 0;             // launches for the built-in player; 0: none
-    float botSkill = 0.5f;   // 0..1; the default plays about as a casual player does (Bot::kCasualSkill)
+    static constexpr float kDefaultBotSkill = 0.5f;
+    float botSkill = kDefaultBotSkill;  // 0..1; the default plays about as a casual player does (Bot::kCasualSkill)
     std::string record;      // write every input event here, to be played back with `replay`
     std::string replay;      // play a recording: its seed, frame time and screen replace the options'
     std::string ads;         // "normal", "instant" or "off"; empty: normal, instant for the bot

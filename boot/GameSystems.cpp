@@ -2,6 +2,7 @@
 
 #include "audio/AudioOutput.h"
 #include "audio/SoundSystem.h"
+#include "boot/ProjectSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeMarks.h"
 #include "engine/core/World.h"
@@ -54,6 +55,7 @@ GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(
 
         SceneRendererOptions options;
         if (window_->IsOffscreen()) options.renderer.shadowMapSize = 1024;
+        if (auto background = ProjectBackgroundColor()) options.clearColor = *background;
         scene_ = SceneRenderer::Create(world_, *window_, options);
         if (scene_) {
             scene_->SetTextEngine(&text_);

@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace boot {
 
@@ -35,8 +38,26 @@ void ApplyProjectSettings(engine::World& world) {
             else
                 engine::log::Warning("[Settings]", "layer '" + name + "' needs a number 0..31; skipped");
         }
+    if (auto d = j.find("physicsSleepDelay"); d != j.end()) {
+        if (d->is_number()) engine::PhysicsWorld::SetSleepDelay(d->get<float>());
+        else engine::log::Warning("[Settings]", "physicsSleepDelay needs a number of seconds; default kept");
+    }
     if (auto f = j.find("targetFrameRate"); f != j.end() && f->is_number_integer() && f->get<int>() > 0)
         world.GetTime().targetFrameRate = f->get<int>();
+}
+
+std::optional<engine::Color> ProjectBackgroundColor() {
+    auto text = engine::paths::ReadAssetText("ProjectSettings.json");
+    if (!text) return std::nullopt;
+    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (!j.is_object() || !j.contains("backgroundColor")) return std::nullopt;
+    const nlohmann::json& c = j["backgroundColor"];
+    if (!c.is_array() || c.size() != 3 || !c[0].is_number() || !c[1].is_number() || !c[2].is_number()) {
+        engine::log::Warning("[Settings]", "backgroundColor needs [r, g, b] from 0 to 1; default kept");
+        return std::nullopt;
+    }
+    auto channel = [&](int i) { return std::clamp(c[i].get<float>(), 0.0f, 1.0f); };
+    return engine::Color{channel(0), channel(1), channel(2), 1};
 }
 
 }  // namespace boot

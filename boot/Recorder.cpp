@@ -4,6 +4,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace boot {
 
@@ -39,6 +40,22 @@ void Recorder::Attach(engine::Input& input) {
         Write(e);
     };
     input.SetObserver(std::move(o));
+    engine::ui::UIEventSystem::TextObserver t;
+    t.text = [this](std::string_view utf8) {
+        ScriptEvent e;
+        e.frame = frame_;
+        e.kind = ScriptEvent::Kind::Type;
+        e.file = std::string(utf8);
+        if (!e.file.empty()) Write(e);
+    };
+    t.key = [this](engine::ui::TextKey key) {
+        ScriptEvent e;
+        e.frame = frame_;
+        e.kind = ScriptEvent::Kind::Key;
+        e.file = key == engine::ui::TextKey::Enter ? "enter" : key == engine::ui::TextKey::Backspace ? "backspace" : "escape";
+        Write(e);
+    };
+    engine::ui::UIEventSystem::SetTextObserver(std::move(t));
 }
 
 void Recorder::Paused(bool paused) {
@@ -54,9 +71,15 @@ void Recorder::Write(const ScriptEvent& e) {
     if (std::fputs(line.c_str(), file_) < 0) failed_ = true;
 }
 
-bool Recorder::Close(int lastFrame) {
-    if (input_) input_->SetObserver({});
+void Recorder::Detach() {
+    if (!input_) return;
+    input_->SetObserver({});
+    engine::ui::UIEventSystem::SetTextObserver({});
     input_ = nullptr;
+}
+
+bool Recorder::Close(int lastFrame) {
+    Detach();
     if (!file_) return false;
     ScriptEvent quit;
     quit.frame = std::max(1, lastFrame);
@@ -70,7 +93,7 @@ bool Recorder::Close(int lastFrame) {
 }
 
 Recorder::~Recorder() {
-    if (input_) input_->SetObserver({});
+    Detach();
     if (file_) std::fclose(file_);
 }
 

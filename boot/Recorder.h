@@ -1,6 +1,7 @@
 // Writes a run's input as a script (see Script.h) that --replay plays back to the same end state:
-// the header (seed, frame time, screen), then every pointer and key event the frame loop handed out,
-// under the number of the frame that received it, and a last line that quits after the final frame.
+// the header (seed, frame time, screen, adverts), then every pointer event and back key the frame loop
+// handed out, the text and keys typed into text fields, and pauses, each under the number of the frame
+// that received it, and a last line that quits after the final frame.
 #pragma once
 
 #include <cstdio>
@@ -30,6 +31,7 @@ public:
 
 private:
     void Write(const ScriptEvent& e);
+    void Detach();
 
     std::FILE* file_ = nullptr;
     std::string path_;

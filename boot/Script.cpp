@@ -1,7 +1,9 @@
 #include "boot/Script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -16,6 +18,40 @@ namespace boot {
 using engine::Vec2;
 
 namespace {
+
+// Typed text in a line: %XX for '%', '#', control characters and spaces at either end (the reader
+// trims those), so any text reads back.
+std::string EscapeText(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = text[i];
+        const bool edge = i == 0 || i + 1 == text.size();
+        if (c == '%' || c == '#' || c < ' ' || c == 0x7f || (c == ' ' && edge)) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+std::string UnescapeText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int hex = 0;
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit((unsigned char)text[i + 1]) &&
+            std::isxdigit((unsigned char)text[i + 2]) &&
+            std::from_chars(text.data() + i + 1, text.data() + i + 3, hex, 16).ec == std::errc()) {
+            out += char(hex);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
 std::string Number(float v) {
     char buf[32];
@@ -120,6 +156,7 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
             std::getline(ls, e.file);
             if (!e.file.empty() && e.file.front() == ' ') e.file.erase(0, 1);
             while (!e.file.empty() && (e.file.back() == '\r' || e.file.back() == ' ')) e.file.pop_back();
+            e.file = UnescapeText(e.file);
             if (e.file.empty()) {
                 bad("type needs text");
                 continue;
@@ -173,7 +210,7 @@ std::string Script::Format(const ScriptEvent& e) {
         case K::Resume: out += "resume"; break;
         case K::Screenshot: out += "screenshot " + e.file; break;
         case K::Quit: out += "quit"; break;
-        case K::Type: out += "type " + e.file; break;
+        case K::Type: out += "type " + EscapeText(e.file); break;
         case K::Key: out += "key " + e.file; break;
     }
     return out;

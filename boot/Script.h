@@ -10,7 +10,8 @@
 //   <frame> release <x> <y> [pointer]  pointer up
 //   <frame> tap <x> <y> [pointer]      press and release in the same frame
 //   <frame> back               the back key (Escape)
-//   <frame> type <text>        text typed into the focused text field (the rest of the line)
+//   <frame> type <text>        text typed into the focused text field (the rest of the line;
+//                              %XX is the byte XX, for '%', '#' and spaces at either end)
 //   <frame> key enter|backspace|escape   a key of the focused text field
 //   <frame> pause | resume     the application loses or regains the foreground
 //   <frame> screenshot <file>  PNG of that frame (needs a window; offscreen without a display)

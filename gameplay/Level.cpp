@@ -87,7 +87,7 @@ void Level::OnHUDViewLoaded(UIView* view) {
     hud->SetSmallerID(maxLevel - hud->DetalSmallID());
     hud->OnSetProggressImage();
     // A board restored while the HUD was still arriving would otherwise show 0 until the first merge.
-    if (_score > 0) hud->OnScore(_score);
+    if (_score > 0) hud->ShowScore(_score);
 }
 
 void Level::EndLevel(bool isRefresh) {

@@ -152,7 +152,7 @@ engine::Routine Level::LoadLevelDataOffline(int lid) {
                             std::to_string(_score),
                         kTag);
     if (LevelHud* h = Hud()) {
-        h->OnScore(_score);
+        h->ShowScore(_score);
         h->SetSmallerID(maxLevel - h->DetalSmallID());
         h->OnSetProggressImage();
     }

@@ -14,6 +14,8 @@ public:
     virtual void SetSmallerID(int id) = 0;
     virtual void OnSetProggressImage() = 0;
     virtual void OnScore(int score) = 0;
+    // A score the board already had (a restored board): shown, not offered as best.
+    virtual void ShowScore(int score) = 0;
     virtual void OnCheckProgressBar(int lv) = 0;
     virtual void OnDisableTutorial() = 0;
 };

@@ -203,10 +203,18 @@ void HUDView::ShowLevels() {
 }
 
 void HUDView::ShowBestScore() {
-    SetLabel(txtBestScore, views::LocalizeWithNumber("HUD_BEST", SaveDataClass::GetBestScore()));
+    // Capitals until the first merge of this HUD, as the opening look of the label.
+    SetLabel(txtBestScore, views::LocalizeWithNumber(scored_ ? "HUD_BEST" : "HUD_BEST_START", SaveDataClass::GetBestScore()));
+}
+
+void HUDView::ShowScore(int s) {
+    _score = s;
+    SetLabel(txtScore, std::to_string(s));
+    OnCheckNextLevel();
 }
 
 void HUDView::OnScore(int s) {
+    scored_ = true;
     _score = s;
     if (animScore) animScore->SetTrigger("score");
     SetLabel(txtScore, std::to_string(s));

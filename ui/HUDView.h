@@ -67,6 +67,7 @@ public:
     void SetSmallerID(int id) override { smallerID = id; }
     void OnSetProggressImage() override;
     void OnScore(int s) override;
+    void ShowScore(int s) override;
     void OnCheckProgressBar(int maxID) override;
     void OnDisableTutorial() override;
     void OnForceUpdateProgress(int maxLv);
@@ -128,4 +129,5 @@ private:
     int currentLevel = 1;
     int smallerID = 0;
     int _score = 0;
+    bool scored_ = false;  // a merge has scored since this HUD came
 };

@@ -27,26 +27,18 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-// A window larger than the desktop's usable area (panels and docks left out) shrinks to fit it, keeping
-// its shape, and is centred in it: a window taller than the screen would open with its title bar out of
-// reach. Room is kept for the window manager's frame, which is not known before the window exists.
 void FitToDesktop(int& w, int& h, int& x, int& y) {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-    constexpr int kFrameRoom = 48;  // a title bar and borders
-    const int roomW = std::max(usable.w - kFrameRoom / 4, 1), roomH = std::max(usable.h - kFrameRoom, 1);
-    if (w > roomW || h > roomH) {
-        const double scale = std::min(double(roomW) / w, double(roomH) / h);
+    const WindowPlacement p = PlaceWindow(w, h, usable.x, usable.y, usable.w, usable.h);
+    if (p.shrunk)
         log::Info("[Render]", "a " + std::to_string(w) + "x" + std::to_string(h) + " window does not fit the " +
                                   std::to_string(usable.w) + "x" + std::to_string(usable.h) + " desktop; " +
-                                  std::to_string(std::max(1, int(w * scale))) + "x" +
-                                  std::to_string(std::max(1, int(h * scale))) + " used");
-        w = std::max(1, int(w * scale));
-        h = std::max(1, int(h * scale));
-    }
-    // Window managers place the frame's corner there, so the frame is what is centred.
-    x = usable.x + std::max(0, (usable.w - w) / 2);
-    y = usable.y + std::max(0, (usable.h - h - kFrameRoom) / 2);
+                                  std::to_string(p.width) + "x" + std::to_string(p.height) + " used");
+    w = p.width;
+    h = p.height;
+    x = p.x;
+    y = p.y;
 }
 
 void SetGlAttributes(int samples) {
@@ -148,6 +140,22 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
 }
 
 WindowFailure Window::LastFailure() { return gLastFailure; }
+
+WindowPlacement PlaceWindow(int w, int h, int areaX, int areaY, int areaW, int areaH) {
+    constexpr int kFrameRoom = 48;  // a title bar and borders, not known before the window exists
+    WindowPlacement p{areaX, areaY, std::max(w, 1), std::max(h, 1), false};
+    const int roomW = std::max(areaW - kFrameRoom / 4, 1), roomH = std::max(areaH - kFrameRoom, 1);
+    if (p.width > roomW || p.height > roomH) {
+        const double scale = std::min(double(roomW) / p.width, double(roomH) / p.height);
+        p.width = std::max(1, int(p.width * scale));
+        p.height = std::max(1, int(p.height * scale));
+        p.shrunk = true;
+    }
+    // Window managers put the frame's corner there, so the frame is what is centred.
+    p.x = areaX + std::max(0, (areaW - p.width) / 2);
+    p.y = areaY + std::max(0, (areaH - p.height - kFrameRoom) / 2);
+    return p;
+}
 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));

@@ -29,6 +29,16 @@ struct WindowOptions {
 
 enum class WindowFailure { None, NoDisplay, Other };
 
+struct WindowPlacement {
+    int x, y, width, height;
+    bool shrunk;  // the asked size did not fit
+};
+// Where a window of this size opens on a desktop whose usable area (panels and docks left out) is
+// given: larger than the area, it shrinks to fit, keeping its shape and leaving room for the window
+// manager's frame (a window taller than the screen would have its title bar out of reach); then it
+// is centred in the area.
+WindowPlacement PlaceWindow(int width, int height, int areaX, int areaY, int areaWidth, int areaHeight);
+
 class Window {
 public:
     // Nothing (and one log line) when SDL video or the GL context cannot be had.

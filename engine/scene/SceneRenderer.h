@@ -31,6 +31,8 @@ struct SceneRendererOptions {
     RendererOptions renderer;
     bool swapBuffers = true;  // tools that read the frame themselves turn it off
     std::string labelFallbackFont = "Fonts/NotoSans-Regular.ttf";
+    // What fills the frame while no camera is on (views alone, beside a play area included).
+    Color clearColor{0.5f, 0.6f, 0.8f, 1};
 };
 
 class SceneRenderer final : public System {

@@ -35,6 +35,11 @@ TextQueue& Queue() {
     return q;
 }
 
+UIEventSystem::TextObserver& Observer() {
+    static UIEventSystem::TextObserver o;
+    return o;
+}
+
 template <class T>
 T* FindInParents(const Node* n) {
     for (; n; n = n->Parent())
@@ -209,9 +214,15 @@ void UIEventSystem::QueueText(std::string_view utf8) {
     auto& q = Queue();
     q.events.push_back({false, TextKey::Enter, q.chars.size(), utf8.size()});
     q.chars.append(utf8);
+    if (Observer().text) Observer().text(utf8);
 }
 
-void UIEventSystem::QueueKey(TextKey key) { Queue().events.push_back({true, key, 0, 0}); }
+void UIEventSystem::QueueKey(TextKey key) {
+    Queue().events.push_back({true, key, 0, 0});
+    if (Observer().key) Observer().key(key);
+}
+
+void UIEventSystem::SetTextObserver(TextObserver observer) { Observer() = std::move(observer); }
 
 void UIEventSystem::Update() {
     auto& q = Queue();

@@ -5,6 +5,7 @@
 // element that was pressed. Text typed on the platform goes through QueueText / QueueKey.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,12 @@ public:
     // order they happened. Delivered to the focused text input in the next frame's Update.
     static void QueueText(std::string_view utf8);
     static void QueueKey(TextKey key);
+    // Hears each text and key as it is queued (for recordings); empty functions: nobody listens.
+    struct TextObserver {
+        std::function<void(std::string_view utf8)> text;
+        std::function<void(TextKey key)> key;
+    };
+    static void SetTextObserver(TextObserver observer);
     // True while a text input has focus (the pump starts the platform's text entry then).
     bool WantsTextInput() const { return focused_.Get() != nullptr; }
     TextInput* FocusedInput() const { return focused_.Get(); }

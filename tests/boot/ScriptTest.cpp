@@ -99,6 +99,18 @@ TEST(Script, ReadsTheHeaderOfARecordingAndWritesLinesThatReadBackTheSame) {
     EXPECT_EQ(e.position.y, odd.position.y);
     EXPECT_EQ(e.pointerId, 3);
     EXPECT_EQ(Script::Format(e), Script::Format(odd));
+
+    // Typed text keeps its spaces, '#' and '%' through a line of its own.
+    for (const std::string typed : {" ", "a #b", "50% ", "set_res 3 4"}) {
+        ScriptEvent t;
+        t.frame = 3;
+        t.kind = ScriptEvent::Kind::Type;
+        t.file = typed;
+        auto read = Script::Parse(Script::Format(t) + "  # a comment\n", "typed");
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->Events().size(), 1u) << Script::Format(t);
+        EXPECT_EQ(read->Events()[0].file, typed);
+    }
 }
 
 TEST(Script, TypedTextAndKeysReachTheTextFieldQueue) {

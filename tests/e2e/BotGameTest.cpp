@@ -149,10 +149,12 @@ TEST_F(BotGame, FirstStartLoadsOneOfThePackagedBoards) {
     for (int f = 0; f < 60 * 10; ++f) {
         s.World().RunFrame(kFrame);
         level = Plumdrop::Level::FromHost();
-        if (level && level->GetScore() > 0) break;
+        if (level && level->GetBlocks().size() >= 4) break;
     }
     ASSERT_NE(level, nullptr);
-    EXPECT_GT(level->GetScore(), 0);
+    // A new game starts at 0, and nothing has been stored as best.
+    EXPECT_EQ(level->GetScore(), 0);
+    EXPECT_FALSE(Orvex::OfflineData::ContainsKey("BESTSCORE"));
     EXPECT_GE(level->GetBlocks().size(), 4u);
     EXPECT_GT(level->GetMaxLevel(), 0);
 }

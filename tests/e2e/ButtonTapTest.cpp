@@ -90,7 +90,7 @@ const std::vector<Row>& Rows() {
          [](PlaySession& s, const Before&) { return s.CountEvent("GAME_END_CONTINUE") == 1 && Playing(s); }},
         {"end: new game", AdsMode::Instant, Lose, "WinView", "BtnNewGame",
          [](PlaySession& s, const Before&) {
-             return s.CountEvent("GAME_END_NEWGAME") == 1 && Playing(s);
+             return s.CountEvent("GAME_END_NEWGAME") == 1 && Playing(s) && Board()->GetScore() == 0;
          }},
         {"home: play", AdsMode::Instant, GoHome, "HomeView", "BtnPlay", [](PlaySession& s, const Before&) { return Playing(s); }},
         {"home: progress", AdsMode::Instant, GoHome, "HomeView", "BtnProgress",

@@ -203,7 +203,7 @@ TEST_F(DebugConsole, EpisodeCommandsLoadPackagedBoards) {
     ASSERT_TRUE(RunUntil([&] { return level->GetBlocks().size() >= 4 && level->GetState() == Plumdrop::Level::State::AIM; }));
     EXPECT_EQ(gm->DebugBoard(), 3);
     const int score3 = level->GetScore();
-    EXPECT_GT(score3, 0);
+    EXPECT_EQ(score3, 0) << "a packaged board starts a game at 0";
     EXPECT_EQ(Orvex::OfflineData::GetString("OFFLINE_LEVEL_SAVE"), "") << "the saved board is cleared";
     Run("next");
     EXPECT_EQ(gm->DebugBoard(), 4);

@@ -129,11 +129,17 @@ TEST(LanguageGame, PickerFromTheSettingsSwitchesTheWholeGame) {
     EXPECT_TRUE(s.ViewOpen("LanguagesView"));
     EXPECT_EQ(Localization::Instance()->CurrentLanguage(), "EN");
 
-    ASSERT_TRUE(s.Tap("LanguagesView", "RU"));
+    // Two presses before the first load has finished: the picker still closes once.
+    const auto ru = s.Button("LanguagesView", "RU");
+    ASSERT_TRUE(ru);
+    const auto& r = (*ru)["rect"];
+    const std::string at = std::to_string(r[0].get<float>() + r[2].get<float>() / 2) + " " +
+                           std::to_string(r[1].get<float>() + r[3].get<float>() / 2);
+    s.Frame({"tap " + at, "tap " + at});
     ASSERT_TRUE(s.RunUntil([&] { return !s.ViewOpen("LanguagesView") && UIManager::Instance()->IsReady(); }));
     EXPECT_EQ(s.TopView("FOREGROUND"), "SettingView");
     EXPECT_EQ(Orvex::OfflineData::GetString(Orvex::StoreKeys::LANGUAGE), "RU");
     EXPECT_EQ(LabelText(s, "SettingView", "Title"), "Настройки");
-    EXPECT_EQ(LabelText(s, "HUDView", "TxtBest").rfind("Рекорд: ", 0), 0u);
+    EXPECT_EQ(LabelText(s, "HUDView", "TxtBest").rfind("РЕКОРД: ", 0), 0u) << "capitals until the first merge";
     for (const auto& f : FontsOf(s, "HUDView")) EXPECT_EQ(f, "notosans-cyrillic");
 }

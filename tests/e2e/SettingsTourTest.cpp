@@ -47,6 +47,8 @@ TEST(SettingsTour, GearSettingsSwitchesThemeCodeRestartHomeDebugViewAndSetRes) {
              EXPECT_TRUE(SoundSystem::Instance()->IsSFXEnable());
          }},
         {445, [&] { EXPECT_EQ(themeChanges, 1); }},
+        {510, [&] { EXPECT_EQ(top(), "LanguagesView"); }},
+        {555, [&] { EXPECT_EQ(top(), "SettingView") << "the picker closed"; }},
         {595, [&] {
              EXPECT_EQ(top(), "SettingView");
              EXPECT_FALSE(GameManager::Instance()->IsDebugMode());

@@ -54,7 +54,7 @@ TEST(PackagedBoards, EachIsAPlausibleOpening) {
         ASSERT_TRUE(board.has_value()) << name;
         EXPECT_EQ(board->levelID, n) << name;
         EXPECT_GE(board->listsBlocks.size(), 4u) << name;
-        EXPECT_GT(board->score, 0) << name;
+        EXPECT_EQ(board->score, 0) << name << ": a new game starts at 0";
         std::set<int> values;
         for (const auto& b : board->listsBlocks) values.insert(b.level);
         EXPECT_GE(values.size(), 2u) << name;

@@ -217,8 +217,13 @@ TEST_F(ViewsTest, HudLevelBarThresholdsAndOneLevelPerCall) {
 TEST_F(ViewsTest, HudBestScore) {
     HUDView* hud = Push<HUDView>("HUDView");
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(Text(hud->txtBestScore), "Best: 0");
+    EXPECT_EQ(Text(hud->txtBestScore), "BEST: 0");
     EXPECT_EQ(Text(hud->txtScore), "0");
+    // A restored board's score is shown at once but is not a new best: nothing is stored.
+    hud->ShowScore(24);
+    EXPECT_EQ(Text(hud->txtScore), "24");
+    EXPECT_EQ(Text(hud->txtBestScore), "BEST: 0");
+    EXPECT_FALSE(Orvex::OfflineData::ContainsKey("BESTSCORE"));
     hud->OnScore(32);
     EXPECT_EQ(Text(hud->txtBestScore), "Best: 32");
     EXPECT_EQ(Text(hud->txtScore), "32");
@@ -226,7 +231,7 @@ TEST_F(ViewsTest, HudBestScore) {
     Frames();
     // A later HUD starts with the stored best and never lowers it.
     hud = Push<HUDView>("HUDView");
-    EXPECT_EQ(Text(hud->txtBestScore), "Best: 32");
+    EXPECT_EQ(Text(hud->txtBestScore), "BEST: 32");
     hud->OnScore(8);
     EXPECT_EQ(Text(hud->txtBestScore), "Best: 32");
     EXPECT_EQ(SaveDataClass::GetBestScore(), 32);

@@ -63,7 +63,7 @@ std::string Check(const Plumdrop::LevelData& board, float loseZ, float startZ) {
         if (!std::isfinite(b.pos.y) || b.pos.y < -1.0f) return "a block left the board";
     }
     if (int(values.size()) < kMinDistinctValues) return "all blocks have one value";
-    if (board.score < 0) return "negative score";
+    if (board.score != 0) return "a starting board scores 0";
     return {};
 }
 
@@ -122,6 +122,11 @@ Attempt PlayBoard(int n, int launches, uint64_t seed, const fs::path& work) {
     a.text = ss.str();
 
     auto board = Plumdrop::board::FromJson(a.text, written.string());
+    // A starting board begins a new game: its blocks, not the points the bot made laying them out.
+    if (board) {
+        board->score = 0;
+        a.text = Plumdrop::board::ToJson(*board);
+    }
     if (!board) a.problem = "the written board does not read back";
     else if (board->levelID != n) a.problem = "wrong levelID";
     else a.problem = Check(*board, loseZ, startZ);

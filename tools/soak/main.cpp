@@ -6,6 +6,7 @@
 //   - a restart brings the saved board back: the same score and the same blocks, in order.
 // Every failed check is a loss. Exit status 0 when there was none.
 //   plumdrop-soak --game build/bin/plumdrop [--trials 100] [--seed 1] [--dir /tmp/soak] [--max-seconds 4]
+//                 [--window-seconds 10]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -151,11 +152,15 @@ int main(int argc, char** argv) {
     unsigned seed = 1;
     std::string dirArg;
     double maxSeconds = 4.0;
+    double windowSeconds = 10.0;
     app.add_option("--game", game, "The game binary")->check(CLI::ExistingFile);
     app.add_option("--trials", trials, "Number of kills")->check(CLI::PositiveNumber);
     app.add_option("--seed", seed, "Seed of the kill moments and of the games");
     app.add_option("--dir", dirArg, "Working folder (default: a fresh one under the temp folder)");
-    app.add_option("--max-seconds", maxSeconds, "Longest a game plays before its kill")->check(CLI::Range(0.2, 60.0));
+    app.add_option("--max-seconds", maxSeconds, "Twice the longest a headless game runs before its kill")
+        ->check(CLI::Range(0.2, 60.0));
+    app.add_option("--window-seconds", windowSeconds, "Longest a windowed game plays (after its start-up) before its kill")
+        ->check(CLI::Range(0.5, 120.0));
     CLI11_PARSE(app, argc, argv);
 
     const fs::path work = dirArg.empty() ? fs::temp_directory_path() / ("plumdrop-soak-" + std::to_string(::getpid()))
@@ -173,7 +178,7 @@ int main(int argc, char** argv) {
         const bool windowed = t % 2 == 0;
         // Windowed games play in real time after a start-up of about 3.5 s (the splash included);
         // headless ones make many saves per second, so early kills land in the middle of them.
-        const double killAt = windowed ? 3.5 + when(rng) * maxSeconds : when(rng) * maxSeconds * 0.5;
+        const double killAt = windowed ? 3.5 + when(rng) * windowSeconds : when(rng) * maxSeconds * 0.5;
         std::vector<std::string> args = {game, "--data-dir", data.string(), "--bot", "1000000", "--seed",
                                          std::to_string(seed * 1000 + unsigned(t))};
         if (!windowed) args.insert(args.begin() + 1, "--headless");

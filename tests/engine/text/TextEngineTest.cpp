@@ -345,3 +345,40 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
 }
 
 }  // namespace
+
+TEST(TextEngineFonts, AnUnloadedFontLeavesItsChainsAndItsGlyphs) {
+    engine::TextEngine text;
+    const auto fonts = textfixture::LoadAll(text);
+    const engine::FontChainId chain = text.CreateChain({fonts.japanese, fonts.latin}, "ja");
+    engine::TextStyle style;
+    style.chain = chain;
+    text.Layout(style, "あそぶ Play 12");
+    ASSERT_GT(text.Atlas().GlyphCount(), 0u);
+    const uint32_t revision = text.Atlas().Page(0).revision;
+    const size_t bytes = text.FontBytes();
+
+    text.UnloadFont(fonts.japanese);
+    EXPECT_FALSE(text.Fonts().IsValid(fonts.japanese));
+    EXPECT_LT(text.FontBytes(), bytes);
+    EXPECT_EQ(text.Atlas().GlyphCount(), 0u);
+    EXPECT_EQ(text.Chain(chain)->faces, std::vector<engine::FontId>{fonts.latin});
+    // The chain still draws its Latin part; the new page's revision is one the renderer never saw.
+    auto layout = text.Layout(style, "Play 12");
+    EXPECT_FALSE(layout->quads.empty());
+    EXPECT_NE(text.Atlas().Page(0).revision, revision);
+    text.UnloadFont(fonts.japanese);  // twice: nothing
+}
+
+TEST(TextEngineFonts, FontsFromMemoryAreFoundByName) {
+    engine::TextEngine text;
+    auto bytes = engine::paths::ReadFile("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+    ASSERT_TRUE(bytes);
+    const engine::FontId id = text.Fonts().LoadBytes("latin-from-a-package", *bytes);
+    ASSERT_TRUE(text.Fonts().IsValid(id));
+    EXPECT_EQ(text.Fonts().Load("latin-from-a-package"), id);
+    EXPECT_EQ(text.Fonts().LoadBytes("latin-from-a-package", "not read again"), id);
+    EXPECT_EQ(text.Fonts().LoadBytes("broken", "not a font"), engine::kNoFont);
+    EXPECT_EQ(text.Fonts().LoadBytes("empty", ""), engine::kNoFont);
+    text.UnloadFont(id);
+    EXPECT_EQ(text.Fonts().Load("latin-from-a-package"), engine::kNoFont);
+}

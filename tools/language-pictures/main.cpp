@@ -1,0 +1,126 @@
+// Pictures of the game in its languages, drawn offscreen: for each language the HUD during play and
+// the end view after a loss, each game on a fresh data folder and a fixed seed.
+//
+//   plumdrop-language-pictures --out docs/pictures --size 540x960 AR JP KR RU VI ZH
+//   plumdrop-language-pictures --out docs/pictures --light EN      (the HUD in the light theme)
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "boot/GameSession.h"
+#include "boot/RegisterAllComponents.h"
+#include "boot/Script.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/render/Window.h"
+#include "gameplay/Level.h"
+#include "localization/ThemeController.h"
+#include "services/GameApplication.h"
+#include "storage/OfflineData.h"
+#include "storage/StoreKeys.h"
+#include "ui/UIManager.h"
+#include "ui/WinView.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Run {
+    boot::GameSession& session;
+    int frame = 0;
+    void Frame(const std::string& input = {}, const std::string& picture = {}) {
+        ++frame;
+        if (!input.empty())
+            if (auto s = boot::Script::Parse(std::to_string(frame) + " " + input + "\n", "pictures"))
+                s->Apply(frame, session.World().GetInput());
+        if (!picture.empty()) session.Systems().RequestScreenshots({picture});
+        session.World().RunFrame(kFrame);
+    }
+    bool Until(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+};
+
+bool Pictures(const std::string& code, bool light, const std::string& out, int w, int h) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("plumdrop-pictures-" + std::to_string(::getpid()) + "-" + code);
+    fs::remove_all(dir);
+    boot::OpenDataFolder(dir.string());
+    Orvex::OfflineData::SetString(Orvex::StoreKeys::LANGUAGE, code);
+    if (light) Orvex::OfflineData::SetBool(ThemeController::OFFLINETHEMESDARKETTING, true);
+    engine::Random::Global().Seed(5);
+    engine::WindowOptions wo;
+    wo.offscreen = true;
+    wo.msaaSamples = 0;
+    wo.width = w;
+    wo.height = h;
+    auto window = engine::Window::Create(wo);
+    if (!window) return false;
+    bool ok = true;
+    {
+        boot::GameSession session(window.get());
+        Run run{session};
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        auto level = [] { return Plumdrop::Level::FromHost(); };
+        ok = run.Until([&] { return level() && level()->CanLaunch() && UIManager::Instance()->IsReady(); }, 60 * 30);
+        run.Until([] { return false; }, 90);  // the tutorial hint and the score settle
+        const std::string hud = out + "/hud-" + (light ? std::string("light") : code) + "-" + size + ".png";
+        run.Frame({}, hud);
+        if (!light && ok) {
+            // A slow launch comes to rest inside the lose margin: the end view.
+            level()->launchSpeed = 1.0f;
+            run.Frame("press " + std::to_string(w / 2) + " " + std::to_string(h * 2 / 3));
+            run.Frame("release " + std::to_string(w / 2) + " " + std::to_string(h * 2 / 3));
+            ok = run.Until([&] {
+                UIManager* ui = UIManager::Instance();
+                return ui && ui->IsReady() && ui->GetActiveView<WinView>(UILayer::FOREGROUND);
+            }, 60 * 30);
+            run.Until([] { return false; }, 30);
+            run.Frame({}, out + "/end-" + code + "-" + size + ".png");
+        }
+        run.Frame();
+    }
+    fs::remove_all(dir);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out = "docs/pictures", size = "540x960";
+    std::vector<std::string> codes;
+    bool light = false;
+    CLI::App app{"Pictures of the HUD and the end view in the game's languages"};
+    app.add_option("--out", out, "Folder for the PNG files");
+    app.add_option("--size", size, "Window size WxH");
+    app.add_flag("--light", light, "The HUD in the light theme instead");
+    app.add_option("codes", codes, "Language codes")->required();
+    CLI11_PARSE(app, argc, argv);
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 || w <= 0 || h <= 0) {
+        std::fprintf(stderr, "--size: expected WxH\n");
+        return 2;
+    }
+    engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+    boot::RegisterAllComponents();
+    Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Instant);
+    std::filesystem::create_directories(out);
+    int failed = 0;
+    for (const auto& code : codes)
+        if (!Pictures(code, light, out, w, h)) {
+            std::fprintf(stderr, "pictures of %s: the game did not reach its views\n", code.c_str());
+            ++failed;
+        }
+    return failed ? 1 : 0;
+}
