@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace boot {
 
@@ -37,6 +38,10 @@ void ApplyProjectSettings(engine::World& world) {
             else
                 engine::log::Warning("[Settings]", "layer '" + name + "' needs a number 0..31; skipped");
         }
+    if (auto d = j.find("physicsSleepDelay"); d != j.end()) {
+        if (d->is_number()) engine::PhysicsWorld::SetSleepDelay(d->get<float>());
+        else engine::log::Warning("[Settings]", "physicsSleepDelay needs a number of seconds; default kept");
+    }
     if (auto f = j.find("targetFrameRate"); f != j.end() && f->is_number_integer() && f->get<int>() > 0)
         world.GetTime().targetFrameRate = f->get<int>();
 }

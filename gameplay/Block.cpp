@@ -272,6 +272,11 @@ void Block::SetIsStay(bool stay) {
         GetWorld().Destroy(GetNode());
         return;
     }
+    // The game counts it at rest from here: what speed is left would only let it creep.
+    if (engine::Rigidbody* rb = body.Get()) {
+        rb->SetVelocity({});
+        rb->SetAngularVelocity({});
+    }
     if (lv) lv->OnCheckLose(GetCenterPosition());
 }
 
@@ -287,10 +292,18 @@ void Block::FixedUpdateLevel(float dt) {
         engine::Vec3 vel = rb->Velocity();
         const float s = vel.Length();
         if (s > 10 * dtalMove) {
-            if (s > maxSpeed) vel = vel * (maxSpeed / s);
+            bool changed = false;
+            if (s > maxSpeed) {
+                vel = vel * (maxSpeed / s);
+                changed = true;
+            }
             // Never let a block slide back toward the start point.
-            if (vel.z < -10 * dtalMove) vel.z = std::abs(vel.z);
-            rb->SetVelocity(vel);
+            if (vel.z < -10 * dtalMove) {
+                vel.z = std::abs(vel.z);
+                changed = true;
+            }
+            // Setting a velocity wakes the body and restarts its way to sleep: only when it changes.
+            if (changed) rb->SetVelocity(vel);
             if (_isStay && state == State::FREE) _isStay = false;
         } else {
             SetIsStay(true);

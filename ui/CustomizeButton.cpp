@@ -41,6 +41,7 @@ void CustomizeButton::OnButtonPressed() {
 
 void CustomizeButton::LateUpdate() {
     if (!isDirty) return;
-    // TODO(ui toolkit): size the icon to its sprite's native size once images can report it.
+    // After this frame's updates, so the last sprite set this frame decides the size.
+    if (engine::ui::Image* icon = ButtonIcon.Get()) icon->SetNativeSize();
     isDirty = false;
 }

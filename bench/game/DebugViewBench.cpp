@@ -12,6 +12,8 @@
 #include "bench/support/AllocationCounter.h"
 #include "engine/console/LogBuffer.h"
 #include "engine/core/Node.h"
+#include "engine/core/Paths.h"
+#include "engine/text/TextEngine.h"
 #include "engine/core/World.h"
 #include "engine/ui/Label.h"
 #include "game/DebugView.h"
@@ -22,7 +24,7 @@ using engine::console::LogBuffer;
 using engine::console::LogType;
 using Clock = std::chrono::steady_clock;
 
-double g_us = -1, g_allocsMean = -1, g_allocsMax = -1;
+double g_us = -1, g_allocsMean = -1, g_allocsMax = -1, g_layoutMs = -1;
 size_t g_chars = 0;
 
 std::string Line(int i) {
@@ -79,6 +81,44 @@ void BM_UpdateLog(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateLog)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+// What the label then does with the rebuilt text when the console is shown: shaping and placing a
+// full log (Latin font, 34 units on a 1080-wide screen), new text every time.
+void BM_LogLayout(benchmark::State& state) {
+    engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+    engine::TextEngine text;
+    engine::TextStyle style;
+    style.chain = text.CreateChain({text.Fonts().Load("Fonts/NotoSans-Regular.ttf")}, "en");
+    style.pixelSize = 34;
+    style.maxWidth = 990;
+    style.richText = true;
+    engine::World world;
+    engine::Node* node = world.CreateNode("DebugView");
+    auto* view = node->AddComponent<DebugView>();
+    LogBuffer& log = LogBuffer::Shared();
+    log.Clear();
+    int n = 0;
+    for (; n < int(LogBuffer::kCapacity); ++n) log.Append(n % 3 ? LogType::Message : LogType::Warning, Line(n));
+    view->UpdateLog();
+    text.Layout(style, view->BuiltText());  // glyphs into the atlas
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        log.Append(LogType::Message, Line(n++));
+        view->UpdateLog();
+        text.ClearCache();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        auto layout = text.Layout(style, view->BuiltText());
+        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+        total += dt;
+        state.SetIterationTime(dt);
+        benchmark::DoNotOptimize(layout.get());
+    }
+    g_layoutMs = total / double(state.iterations()) * 1e3;
+    log.Clear();
+}
+BENCHMARK(BM_LogLayout)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,5 +129,7 @@ int main(int argc, char** argv) {
         std::printf("\n--- Debug log rebuild, 512 entries (%zu characters): %.1f us per rebuild\n"
                     "    allocations per warm rebuild: mean %.2f, max %.0f   [goal: 0]\n",
                     g_chars, g_us, g_allocsMean, g_allocsMax);
+    if (g_layoutMs >= 0)
+        std::printf("    laying the rebuilt log out in its label (console shown): %.2f ms\n", g_layoutMs);
     return 0;
 }

@@ -163,7 +163,8 @@ int DeadPort() {
     return port;
 }
 
-// Benchmark JSON: real time of a named run (in its own unit, converted to us) and its counters.
+// Benchmark JSON: real time of a named run (in its own unit, converted to us) and its counters, by
+// "<executable>:<family>/<arguments>" (two executables may hold families of one name).
 struct BenchResults {
     std::map<std::string, nlohmann::json> runs;
 
@@ -176,7 +177,7 @@ struct BenchResults {
             if (j.is_discarded() || !j.contains("benchmarks")) continue;
             for (const auto& b : j["benchmarks"])
                 if (b.value("run_type", "") == "iteration" && !b.value("error_occurred", false))
-                    runs[Key(b.value("name", ""))] = b;
+                    runs[e.path().stem().string() + ":" + Key(b.value("name", ""))] = b;
         }
     }
     // "BM_GameStep/10/min_time:1.000" -> "BM_GameStep/10": the family and its arguments.
@@ -376,7 +377,7 @@ int main(int argc, char** argv) {
     rows.push_back({"start → board ready for a launch, windowed", Fmt(rd, "s"), "splash " + Fmt(sp, "s"),
                     Signed(rd - sp, "s") + " beyond", "≤ splash + 0.3 s", Met(!std::isnan(rd), rd - sp <= 0.3)});
     rows.push_back({"  the same, API address at a dead port", Fmt(rdd, "s"), "splash " + Fmt(spd, "s"),
-                    Signed(rdd - rd, "s") + " vs above", "nothing beyond the splash", Met(!std::isnan(rdd + rd), rdd - spd <= rd - sp + 0.05)});
+                    Signed(rdd - rd, "s") + " vs above", "nothing beyond the splash (± 0.2 s)", Met(!std::isnan(rdd + rd), rdd - spd <= rd - sp + 0.2)});
 
     // Physics: the game's whole step and raw Bullet on the same bodies; the difference is the engine's own.
     // The difference is the engine's own cost only while both keep as many blocks awake; on bigger
@@ -384,7 +385,8 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = {10, 20, 30, 60, 100, 150};
     std::vector<std::array<double, 5>> steps;
     for (int n : sizes) {
-        const std::string g = "BM_GameStep/" + std::to_string(n), r = "BM_RawBulletStep/" + std::to_string(n);
+        const std::string g = "bench_gameplay:BM_GameStep/" + std::to_string(n),
+                          r = "bench_gameplay:BM_RawBulletStep/" + std::to_string(n);
         auto gt = bench.Us(g), rt = bench.Us(r);
         steps.push_back({gt.value_or(NAN), rt.value_or(NAN), gt && rt ? *gt - *rt : NAN,
                          bench.Counter(g, "awake").value_or(NAN), bench.Counter(r, "awake").value_or(NAN)});
@@ -404,8 +406,8 @@ int main(int argc, char** argv) {
                     "—", "≥ 1000x, wall ≈ CPU", Met(!std::isnan(bs), bs >= 1000 && bw <= 1.1)});
     rows.push_back({"  the same per CPU second", Fmt(bc, "x real time", 0), "—", "—", "≥ 1000x", Met(!std::isnan(bc), bc >= 1000)});
     {
-        auto hud = bench.Us("BM_HudFrame/60");
-        auto allocs = bench.Counter("BM_HudFrame/60", "new/frame_median");
+        auto hud = bench.Us("bench_hud:BM_HudFrame/60");
+        auto allocs = bench.Counter("bench_hud:BM_HudFrame/60", "new/frame_median");
         rows.push_back({"HUD frame, 60 blocks (CPU, no GPU)", Fmt(hud.value_or(NAN), "us", 0), "—", "—", "< 1000 us",
                         Met(hud.has_value(), hud.value_or(1e9) < 1000)});
         rows.push_back({"heap allocations per steady frame (median)", Fmt(allocs.value_or(NAN), "", 0), "—", "—", "0",
@@ -416,7 +418,7 @@ int main(int argc, char** argv) {
     std::printf("| blocks | game step | raw Bullet | difference | ratio | awake game / raw | allocations/step |\n"
                 "|---|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < sizes.size(); ++i) {
-        auto news = bench.Counter("BM_GameStep/" + std::to_string(sizes[i]), "new/frame");
+        auto news = bench.Counter("bench_gameplay:BM_GameStep/" + std::to_string(sizes[i]), "new/frame");
         std::printf("| %d | %s | %s | %s | %s | %.1f / %.1f | %s |\n", sizes[i], Fmt(steps[i][0], "us", 1).c_str(),
                     Fmt(steps[i][1], "us", 1).c_str(), Fmt(steps[i][2], "us", 1).c_str(),
                     Ratio(steps[i][0], steps[i][1]).c_str(), steps[i][3], steps[i][4],

@@ -37,6 +37,8 @@ void Collider::Fields(FieldVisitor& v) {
     v.Field("isTrigger", isTrigger);
     v.Field("friction", friction);
     v.Field("restitution", restitution);
+    v.Field("rollingFriction", rollingFriction);
+    v.Field("spinningFriction", spinningFriction);
 }
 
 void Collider::OnEnable() {

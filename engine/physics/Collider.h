@@ -30,6 +30,9 @@ public:
     bool isTrigger = false;
     float friction = 0.6f;
     float restitution = 0.0f;
+    // Resistance to rolling over a contact and to spinning about its normal (Bullet's, 0 for none).
+    float rollingFriction = 0.0f;
+    float spinningFriction = 0.0f;
 
     void Fields(FieldVisitor& v) override;
 

@@ -148,6 +148,17 @@ struct PhysicsWorld::Query {
 
 // ---------------------------------------------------------------------------------------------------- life
 
+void PhysicsWorld::SetSleepDelay(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > 60) {
+        log::Warning("[Physics]", "sleep delay " + std::to_string(seconds) + " s is out of range; kept " +
+                                      std::to_string(float(gDeactivationTime)) + " s");
+        return;
+    }
+    gDeactivationTime = btScalar(seconds);
+}
+
+float PhysicsWorld::SleepDelay() { return float(gDeactivationTime); }
+
 PhysicsWorld::PhysicsWorld(World* world)
     : world_(world ? world : World::Current()),
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
@@ -494,6 +505,13 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
         const Collider* c = rb->shapeColliders_[0];
         body->setFriction(std::isfinite(c->friction) && c->friction >= 0 ? c->friction : 0.6f);
         body->setRestitution(std::isfinite(c->restitution) ? std::clamp(c->restitution, 0.0f, 1.0f) : 0.0f);
+        auto nonNegative = [](float f) { return std::isfinite(f) && f > 0 ? f : 0.0f; };
+        body->setRollingFriction(nonNegative(c->rollingFriction));
+        body->setSpinningFriction(nonNegative(c->spinningFriction));
+    }
+    {
+        auto threshold = [](float f, float fallback) { return std::isfinite(f) && f >= 0 ? f : fallback; };
+        body->setSleepingThresholds(threshold(rb->sleepLinearThreshold, 0.8f), threshold(rb->sleepAngularThreshold, 1.0f));
     }
     body->updateInertiaTensor();
     rb->invMass_ = rb->kinematic_ ? 0 : 1 / m;

@@ -49,6 +49,10 @@ public:
 
     // The physics world of this process (the one most recently made), or nullptr.
     static PhysicsWorld* Current();
+    // Seconds a body must stay below its sleep thresholds before it sleeps (Bullet's, for the whole
+    // process; 2 by default). Out-of-range values are logged and ignored.
+    static void SetSleepDelay(float seconds);
+    static float SleepDelay();
 
     void FixedStep(float dt) override;
     void Render() override;

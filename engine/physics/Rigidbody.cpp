@@ -33,6 +33,8 @@ void Rigidbody::Fields(FieldVisitor& v) {
     v.Field("mass", mass);
     v.Field("drag", drag);
     v.Field("angularDrag", angularDrag);
+    v.Field("sleepLinearThreshold", sleepLinearThreshold);
+    v.Field("sleepAngularThreshold", sleepAngularThreshold);
     v.Field("useGravity", useGravity);
     v.Field("isKinematic", isKinematic);
     v.Field("interpolate", interpolate);

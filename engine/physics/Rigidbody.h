@@ -26,6 +26,9 @@ public:
     float mass = 1.0f;
     float drag = 0.0f;          // per-second slowdown, like 1 / (1 + drag * dt) each step
     float angularDrag = 0.05f;
+    // Below both speeds for Bullet's two seconds, a body goes to sleep (units/s, radians/s).
+    float sleepLinearThreshold = 0.8f;
+    float sleepAngularThreshold = 1.0f;
     bool useGravity = true;
     bool isKinematic = false;
     bool interpolate = false;   // renderer should draw InterpolatedPose rather than the step pose

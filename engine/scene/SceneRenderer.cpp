@@ -247,11 +247,12 @@ void SceneRenderer::DrawLabels(const Camera& camera, Vec2 viewport) {
         style.outlinePx = label->outline > 0 ? label->outline : 0;
         style.align = TextAlign::Center;
         if (!label->layout_ || label->layoutOwner_ != id_ || !(label->layoutStyle_ == style) ||
-            label->layoutText_ != label->text) {
+            label->layoutText_ != label->text || label->layoutResets_ != text.ResetCount()) {
             label->layout_ = text.Layout(style, label->text);
             label->layoutText_ = label->text;
             label->layoutStyle_ = style;
             label->layoutOwner_ = id_;
+            label->layoutResets_ = text.ResetCount();
         }
         const TextLayout& layout = *label->layout_;
         if (layout.quads.empty() || layout.lineHeight <= 0) continue;

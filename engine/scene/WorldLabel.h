@@ -51,6 +51,7 @@ private:
     std::string layoutText_;
     TextStyle layoutStyle_;
     uint64_t layoutOwner_ = 0;
+    uint64_t layoutResets_ = 0;  // the text engine's resets when it was laid out
     static Roster<WorldLabel> roster_;
 };
 

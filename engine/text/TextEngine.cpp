@@ -105,6 +105,7 @@ void TextEngine::ClearCache() {
 void TextEngine::Reset() {
     ClearCache();
     atlas_.Clear();
+    ++resets_;
 }
 
 void TextEngine::UnloadFont(FontId id) {

@@ -70,6 +70,8 @@ public:
     void ClearCache();
     // Forgets cached layouts and atlas glyphs (e.g. after a language switch frees its fonts' glyphs).
     void Reset();
+    // How many times Reset() ran: a layout kept from before a reset points at glyphs that are gone.
+    uint64_t ResetCount() const { return resets_; }
     // Closes a font: it leaves every chain (a chain left with none draws nothing), and the cache and
     // the atlas are emptied, so its glyph pages are freed. Call ui::InvalidateText() afterwards.
     void UnloadFont(FontId id);
@@ -111,7 +113,7 @@ private:
     size_t capacity_;
     Lru lru_;
     std::unordered_set<Lru::iterator, KeyHash, KeyEq> cache_;  // finds by KeyView without building a key
-    uint64_t builds_ = 0, hits_ = 0;
+    uint64_t builds_ = 0, hits_ = 0, resets_ = 0;
     bool loggedNoChain_ = false;
 };
 

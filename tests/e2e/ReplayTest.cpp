@@ -84,6 +84,24 @@ TEST_F(Replay, ARecordedBotGameReplaysToTheSameState) {
     EXPECT_EQ(Slurp(dir_ / "again.rec"), recording);
 }
 
+TEST_F(Replay, ARecordedTourOfTapsAndTypingReplaysToTheSameState) {
+    // The settings tour taps buttons and types a console command into the debug view.
+    const std::string tour = std::string(PD_TEST_DATA_DIR) + "/settings-tour.txt";
+    ASSERT_EQ(Game({"--script", tour, "--seed", "3", "--ads", "instant", "--frame-time", "0.0166667", "--data-dir",
+                    Data("tour"), "--record", Data("tour.rec"), "--dump-state", Data("toured.json")}),
+              0)
+        << Out();
+    EXPECT_NE(Slurp(dir_ / "tour.rec").find(" type set_res 3 4\n"), std::string::npos);
+    // The debug view shows the log, and the log names the data folder: replay in one of the same name.
+    fs::remove_all(dir_ / "tour");
+    ASSERT_EQ(Game({"--replay", Data("tour.rec"), "--data-dir", Data("tour"), "--dump-state", Data("replayed.json")}),
+              0)
+        << Out();
+    const std::string toured = Slurp(dir_ / "toured.json");
+    ASSERT_FALSE(toured.empty());
+    EXPECT_EQ(Slurp(dir_ / "replayed.json"), toured);
+}
+
 TEST_F(Replay, TheSameSeedAndScriptEndTheSameTwiceAndTheirRecordingReplays) {
     // Six launches across the board, a back key and a pause in between.
     std::ofstream(dir_ / "launches.txt") << "# six launches\n"

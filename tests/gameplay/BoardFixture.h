@@ -42,6 +42,10 @@ struct LevelTestPeer {
     static void Save(Level& l) { l.OnSaveCurrentStatus(); }
     static void AttachHud(Level& l, UIView* v) { l.OnHUDViewLoaded(v); }
     static void SetActive(Level& l, Block* b) { l.activeBlock = b; }
+    static int LastOffer(const Level& l) { return l.lastOffer; }
+    static int PendingOffer(const Level& l) { return l.willShowOfferAtLv; }
+    static bool ShownAtt(const Level& l) { return l.hasShowATT; }
+    static bool ShownRating(const Level& l) { return l.hasShowRatingGame; }
 };
 
 }  // namespace Plumdrop

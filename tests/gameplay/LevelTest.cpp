@@ -1,6 +1,8 @@
 #include <set>
 
 #include "tests/gameplay/BoardFixture.h"
+#include "game/GameManager.h"
+#include "services/GameApplication.h"
 
 using Plumdrop::Block;
 using Plumdrop::Level;
@@ -256,6 +258,99 @@ TEST_F(LevelTest, DumpStateListsEveryBlock) {
     EXPECT_EQ(level->DumpState(),
               "{\"score\":0,\"maxLevel\":0,\"state\":\"WAIT\",\"isWin\":false,\"activeBlock\":-1,"
               "\"blocks\":[{\"value\":2,\"state\":\"FREE\",\"center\":[1,0.5,3]}]}");
+}
+
+// The offer waits DelayTimeChain after a new record of 4 or more, so a chain ends in one offer for
+// its last value; a repeat for 6 or more needs TimeShowingOffer since the last offer and a value that
+// is not the last one offered.
+TEST_F(LevelTest, OfferTimingFollowsRecordsChainsAndTheRepeatDelay) {
+    world.CreateNode("Services")->AddComponent<Orvex::GameApplication>();
+    GameManager* gm = world.CreateNode("GameManager")->AddComponent<GameManager>();
+    MakeLevel();
+    Begin();
+    AttachHud();
+    auto& peer = Plumdrop::LevelTestPeer::MaxLevel(*level);
+    peer = 3;
+    const int framesPerSecond = int(std::round(1.0f / engine::Time::kFixedDelta));
+    auto seconds = [&](float s) { Frames(int(s * float(framesPerSecond))); };
+    auto close = [&] { level->OnOffOffer(); };
+
+    // 3 -> 4: pending for the chain delay, then shown.
+    level->OnMerge({}, 4);
+    EXPECT_EQ(Plumdrop::LevelTestPeer::PendingOffer(*level), 4);
+    seconds(gm->DelayTimeChain - 0.2f);
+    EXPECT_FALSE(level->IsShowingNewEmoji());
+    seconds(0.4f);
+    EXPECT_TRUE(level->IsShowingNewEmoji());
+    EXPECT_EQ(Plumdrop::LevelTestPeer::LastOffer(*level), 4);
+    close();
+
+    // A chain 5 -> 6 -> 7 inside the delay: one offer, for 7, a delay after the 7.
+    level->OnMerge({}, 5);
+    seconds(0.5f);
+    level->OnMerge({}, 6);
+    seconds(0.5f);
+    level->OnMerge({}, 7);
+    seconds(gm->DelayTimeChain - 0.2f);
+    EXPECT_FALSE(level->IsShowingNewEmoji());
+    seconds(0.4f);
+    EXPECT_TRUE(level->IsShowingNewEmoji());
+    EXPECT_EQ(Plumdrop::LevelTestPeer::LastOffer(*level), 7);
+    close();
+
+    // Reaching 6 again soon after: no repeat.
+    seconds(2);
+    level->OnMerge({}, 6);
+    EXPECT_EQ(Plumdrop::LevelTestPeer::PendingOffer(*level), 0);
+    // Long after the last offer: a repeat for 6 (not the last value offered).
+    seconds(gm->TimeShowingOffer);
+    level->OnMerge({}, 6);
+    EXPECT_EQ(Plumdrop::LevelTestPeer::PendingOffer(*level), 6);
+    seconds(gm->DelayTimeChain + 0.2f);
+    EXPECT_TRUE(level->IsShowingNewEmoji());
+    EXPECT_EQ(Plumdrop::LevelTestPeer::LastOffer(*level), 6);
+    // While an offer is up, another record waits until it closes.
+    level->OnMerge({}, 8);
+    seconds(gm->DelayTimeChain + 0.2f);
+    EXPECT_EQ(Plumdrop::LevelTestPeer::LastOffer(*level), 6);
+    close();
+    Frames(2);
+    EXPECT_EQ(Plumdrop::LevelTestPeer::LastOffer(*level), 8);
+}
+
+// Every merge asks for at most one prompt, judged on the highest value before that merge: the
+// consent request first, the rating a merge later at the earliest, adverts set up when neither is due.
+TEST_F(LevelTest, OnePromptPerMergeConsentThenRatingThenAdverts) {
+    auto* services = world.CreateNode("Services")->AddComponent<Orvex::GameApplication>();
+    GameManager* gm = world.CreateNode("GameManager")->AddComponent<GameManager>();
+    gm->attMinLevel = 2;
+    gm->RatingMinLevel = 5;
+    MakeLevel();
+    Begin();
+    AttachHud();
+    Plumdrop::LevelTestPeer::MaxLevel(*level) = 1;
+    const int setups = services->SetupAdsRequests();
+
+    level->OnMerge({}, 5);  // judged on 1: neither prompt is due, adverts are set up
+    EXPECT_FALSE(Plumdrop::LevelTestPeer::ShownAtt(*level));
+    EXPECT_EQ(services->SetupAdsRequests(), setups + 1);
+    level->OnMerge({}, 2);  // judged on 5: consent first, the rating waits
+    EXPECT_TRUE(Plumdrop::LevelTestPeer::ShownAtt(*level));
+    EXPECT_FALSE(Plumdrop::LevelTestPeer::ShownRating(*level));
+    EXPECT_TRUE(Orvex::OfflineData::GetBool("HAS_SHOW_ATT", false));
+    level->OnMerge({}, 2);  // then the rating
+    EXPECT_TRUE(Plumdrop::LevelTestPeer::ShownRating(*level));
+    EXPECT_TRUE(Orvex::OfflineData::GetBool("HAS_SHOW_RATE", false));
+    level->OnMerge({}, 2);  // both shown: adverts (set up once per run by the game manager)
+    EXPECT_EQ(services->SetupAdsRequests(), setups + 1);
+
+    // A level made later reads the flags back and asks for neither again.
+    world.Destroy(level->GetNode());
+    Frames(1);
+    MakeLevel();
+    Begin();
+    EXPECT_TRUE(Plumdrop::LevelTestPeer::ShownAtt(*level));
+    EXPECT_TRUE(Plumdrop::LevelTestPeer::ShownRating(*level));
 }
 
 }  // namespace

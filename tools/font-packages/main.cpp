@@ -7,6 +7,9 @@
 #include <hb.h>
 
 #include <cstdio>
+#include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 #include <string>
 #include <vector>
 
@@ -47,8 +50,16 @@ int main(int argc, char** argv) {
         }
         std::u32string cps;
         engine::utf8::Decode(*text, cps);
-        for (char32_t c : cps)
-            if (c >= 0x20) hb_set_add(unicodes, c);
+        // Both cases of every letter: a label may show its text in capitals.
+        static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        for (char32_t c : cps) {
+            if (c < 0x20) continue;
+            hb_set_add(unicodes, c);
+            if (utf8) {
+                hb_set_add(unicodes, static_cast<hb_codepoint_t>(towupper_l(static_cast<wint_t>(c), utf8)));
+                hb_set_add(unicodes, static_cast<hb_codepoint_t>(towlower_l(static_cast<wint_t>(c), utf8)));
+            }
+        }
     }
 
     hb_blob_t* blob = hb_blob_create(fontBytes->data(), static_cast<unsigned>(fontBytes->size()),

@@ -242,22 +242,45 @@ TEST_F(KeyValueStoreTest, UnopenableFolderKeepsValuesInMemory) {
     EXPECT_EQ(log.Errors(), 1);
 }
 
+// The checks run in a child process: as root (CI) the child first becomes an unprivileged user that
+// owns the files, since root writes through folder permissions.
 TEST_F(KeyValueStoreTest, ReadOnlyFolderKeepsSavedValues) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes through folder permissions";
     { KeyValueStore::Open(path_)->SetInt("best", 77); }
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    auto own = [&](uid_t uid) {
+        for (const auto& e : fs::directory_iterator(dir_)) ASSERT_EQ(::chown(e.path().c_str(), uid, uid), 0);
+        ASSERT_EQ(::chown(dir_.c_str(), uid, uid), 0);
+    };
+    if (root) own(kNobody);
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(path_, fs::perms::owner_read);
-    LogCapture log;
-    {
-        auto s = KeyValueStore::Open(path_);
-        EXPECT_EQ(s->GetInt("best", 0), 77);
-        s->SetInt("best", 78);
-        EXPECT_EQ(s->GetInt("best", 0), 78);
-        EXPECT_FALSE(s->IsPersistent());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(100);
+        int failed = 0;
+        LogCapture log;
+        {
+            auto s = KeyValueStore::Open(path_);
+            if (s->GetInt("best", 0) != 77) failed |= 1;
+            s->SetInt("best", 78);
+            if (s->GetInt("best", 0) != 78) failed |= 2;
+            if (s->IsPersistent()) failed |= 4;
+        }
+        if (log.Errors() < 1) failed |= 8;
+        ::_exit(failed);
     }
-    EXPECT_GE(log.Errors(), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     fs::permissions(dir_, fs::perms::owner_all);
     fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    if (root) own(0);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 1: saved value lost, 2: the new value not kept in memory, 4: claims to persist, 8: nothing logged,
+    // 100: could not drop privileges.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(KeyValueStore::Open(path_)->GetInt("best", 0), 77) << "the read-only file was not written";
 }
 
 // Another writer holding the file locked makes writes fail for real: the store logs once, serves from
