@@ -192,7 +192,13 @@ Node* World::Build(const json& def, const std::string& path, Scene* scene, Node*
         return n;
     }
 
-    std::string name = def.value("name", std::string("Node"));
+    std::string name = "Node";
+    if (auto f = def.find("name"); f != def.end()) {
+        if (f->is_string())
+            name = f->get<std::string>();
+        else
+            log::Warning("[Template]", path + ": a 'name' that is not text; \"Node\" used");
+    }
     auto owned = std::unique_ptr<Node>(new Node(this, scene, name));
     Node* n = owned.get();
     if (auto f = def.find("id"); f != def.end() && f->is_string()) {

@@ -71,7 +71,7 @@ std::string FileUri(const std::string& path, std::string_view query) {
     return uri;
 }
 
-// The quick check reports over several lines; the log wants one short line.
+// The integrity check reports over several lines; the log wants one short line.
 std::string OneLine(std::string s) {
     for (char& c : s)
         if (c == '\n' || c == '\r') c = ' ';
@@ -194,13 +194,16 @@ bool KeyValueStore::OpenFile(const std::string& path) {
         };
         {
             Statement st;
-            rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st.s, nullptr);
+            // The full check, not the quick one: the quick check misses keys out of order in the table,
+            // where writes then go astray (a new value read back as an older one). The store is a few
+            // pages, so the full check costs well under a millisecond.
+            rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &st.s, nullptr);
             if (rc != SQLITE_OK) return fail(rc);
             rc = sqlite3_step(st.s);
             if (rc != SQLITE_ROW) return fail(rc);
             const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
             if (!verdict || std::string_view(verdict) != "ok") {
-                why = OneLine(std::string("quick check: ") + (verdict ? verdict : "no answer"));
+                why = OneLine(std::string("integrity check: ") + (verdict ? verdict : "no answer"));
                 return Attempt::Damaged;
             }
         }

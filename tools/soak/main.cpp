@@ -2,7 +2,7 @@
 // (as fast as it runs) and in a real-time window (SDL's offscreen driver), all on one data folder.
 // After each kill it checks, before anything else touches the folder:
 //   - the store passes SQLite's integrity check, and no copy of it was moved aside as damaged;
-//   - the best score is never lower than before the trial;
+//   - the best score is never lower than before the trial, nor than the saved board's score;
 //   - a restart brings the saved board back: the same score and the same blocks, in order.
 // Every failed check is a loss. Exit status 0 when there was none.
 //   plumdrop-soak --game build/bin/plumdrop [--trials 100] [--seed 1] [--dir /tmp/soak] [--max-seconds 4]
@@ -234,6 +234,10 @@ int main(int argc, char** argv) {
                     int blocks = -1, score = -1;
                     std::sscanf(text.c_str() + at + mark.size(), "%d blocks, score %d", &blocks, &score);
                     const int want = int(BoardValues(saved).size());
+                    // The best score is raised as the score rises, before any board holding that score is saved.
+                    if (after.best < saved.value("score", 0))
+                        problems.push_back("best score " + std::to_string(after.best) + " below the saved board's " +
+                                           std::to_string(saved.value("score", 0)));
                     if (blocks != want || score != saved.value("score", -2))
                         problems.push_back("board not back: saved " + std::to_string(want) + " blocks, score " +
                                            std::to_string(saved.value("score", -2)) + "; restored " +

@@ -164,6 +164,12 @@ TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshStoreUsed) {
         {"garbage", std::string(4096, 'x')},
         {"half a header", std::string("SQLite format 3\0", 16) + std::string(100, '\x7f')},
         {"empty file", ""},
+        // Passes SQLite's quick check, but its keys are out of order: writes would go astray.
+        {"keys out of order", [] {
+             std::ifstream in(fs::path(PD_ASSETS_DIR).parent_path() / "fuzz/corpus/store_file/keys_out_of_order.db",
+                              std::ios::binary);
+             return std::string((std::istreambuf_iterator<char>(in)), {});
+         }()},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -188,7 +194,7 @@ TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshStoreUsed) {
     }
 }
 
-// A real database whose inner pages were overwritten fails the quick check.
+// A real database whose inner pages were overwritten fails the integrity check.
 TEST_F(KeyValueStoreTest, DatabaseWithDamagedPagesIsMovedAside) {
     {
         auto s = KeyValueStore::Open(path_);
