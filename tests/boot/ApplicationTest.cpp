@@ -204,4 +204,16 @@ TEST_F(Application, ABadNumberOrAssetsFolderIsRefusedBeforeTheGameStarts) {
     }
 }
 
+// "--screenshot writes the last frame": a script that quits has its last frame too.
+TEST_F(Application, AScriptThatQuitsLeavesTheLastFramesPicture) {
+    const fs::path shot = dir_ / "quit.png";
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "quit.txt") << "5 quit\n";
+    GameRun run(dir_ / "quit", {"--headless", "--frame-time", "0.0166667", "--script", (dir_ / "quit.txt").string(),
+                                "--screenshot", shot.string()}, {});
+    ASSERT_TRUE(run.Exited(60));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+    EXPECT_TRUE(fs::exists(shot)) << run.Stderr();
+}
+
 }  // namespace
