@@ -107,6 +107,8 @@ void Block::Fields(engine::FieldVisitor& v) {
     v.Field("mergeMinSpeed", mergeMinSpeed);
     v.Field("mergeMaxSpeed", mergeMaxSpeed);
     v.Field("dtalMove", dtalMove);
+    v.Field("restDrag", restDrag);
+    v.Field("restAngularDrag", restAngularDrag);
 }
 
 void Block::Awake() {
@@ -280,6 +282,20 @@ void Block::SetIsStay(bool stay) {
     if (lv) lv->OnCheckLose(GetCenterPosition());
 }
 
+void Block::UpdateRestDrag(engine::Rigidbody* rb) {
+    if (!rb) return;
+    const bool damp = _isStay && state == State::FREE;
+    if (damp == restDamped_) return;
+    restDamped_ = damp;
+    if (damp) {
+        normalDrag_ = rb->drag;
+        normalAngularDrag_ = rb->angularDrag;
+        rb->SetDrag(restDrag, restAngularDrag);
+    } else {
+        rb->SetDrag(normalDrag_, normalAngularDrag_);
+    }
+}
+
 void Block::BeginLevel() {
     LevelItem::BeginLevel();
     state = State::WAIT;
@@ -310,6 +326,7 @@ void Block::FixedUpdateLevel(float dt) {
             if (!IsAlive() || !engine::Exists(GetNode())) return;  // a power went off at rest
         }
     }
+    UpdateRestDrag(rb);
 
     switch (state) {
         case State::WAITINGMERGE:

@@ -51,6 +51,9 @@ public:
     float mergeMinSpeed = 1.0f;
     float mergeMaxSpeed = 3.0f;
     float dtalMove = 0.05f;
+    // Drag while the block rests, so it settles instead of creeping; moving blocks keep the body's own.
+    float restDrag = 10.0f;
+    float restAngularDrag = 10.0f;
 
     // ---- run-time state (public for views, tools and tests; written by the block itself)
     State state = State::WAIT;
@@ -100,7 +103,11 @@ private:
     void ChainSearch();
     bool Usable() const;
 
+    void UpdateRestDrag(engine::Rigidbody* rb);
+
     std::string currentMaterial_;
+    bool restDamped_ = false;
+    float normalDrag_ = 0, normalAngularDrag_ = 0;
 };
 
 const char* ToString(Block::State state);

@@ -373,6 +373,13 @@ void PhysicsWorld::EraseBody(Rigidbody* rb) {
     ++structureGen_;
 }
 
+void PhysicsWorld::ApplyDrag(Rigidbody* rb) {
+    if (!rb || !rb->body_) return;
+    const Node* n = rb->GetNode();
+    rb->body_->setDamping(DampingFromDrag(rb->drag, "drag", n, rb->valuesChecked_),
+                          DampingFromDrag(rb->angularDrag, "angularDrag", n, rb->valuesChecked_));
+}
+
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     ++structureGen_;
     std::erase(pendingBodies_, rb);

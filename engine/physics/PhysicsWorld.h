@@ -52,6 +52,8 @@ public:
     // Seconds a body must stay below its sleep thresholds before it sleeps (Bullet's, for the whole
     // process; 2 by default). Out-of-range values are logged and ignored.
     static void SetSleepDelay(float seconds);
+    // Hands a body's drag fields to its simulated body.
+    static void ApplyDrag(Rigidbody* rb);
     static float SleepDelay();
 
     void FixedStep(float dt) override;

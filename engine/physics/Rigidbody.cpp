@@ -93,6 +93,12 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
     body_->setAngularVelocity(ToBt(w));
 }
 
+void Rigidbody::SetDrag(float linear, float angular) {
+    drag = linear;
+    angularDrag = angular;
+    PhysicsWorld::ApplyDrag(this);  // without a body yet, the build reads the fields
+}
+
 void Rigidbody::AddVelocityChange(Vec3 dv) {
     if (!SaneVector(dv, PhysicsWorld::kMaxCoordinate)) {
         log::Error("[Physics]", "AddVelocityChange on '" + GetNode()->Name() + "': bad value ignored");

@@ -43,6 +43,8 @@ public:
     void SetAngularVelocity(Vec3 w);
     // Instantaneous and independent of mass.
     void AddVelocityChange(Vec3 dv);
+    // Changes drag on a live body without rebuilding it (does not wake it).
+    void SetDrag(float linear, float angular);
 
     bool IsKinematic() const { return kinematic_; }
     void SetKinematic(bool kinematic);
