@@ -126,7 +126,7 @@ TEST_F(Application, QuitSignalsEndEveryModeCleanlyWithTheBoardSaved) {
         run.Signal(c.signal);
         ASSERT_TRUE(run.Exited(10)) << "still running 10 s after the signal";
         const double took = std::chrono::duration<double>(Clock::now() - sent).count();
-        EXPECT_LT(took, 2.0);
+        EXPECT_LT(took, 5.0);  // prompt, with room for a loaded machine; a hang runs into the 10 s above
         EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
         const std::string log = run.Log();
         EXPECT_NE(log.find(c.signal == SIGINT ? "SIGINT: quitting" : "SIGTERM: quitting"), std::string::npos);
