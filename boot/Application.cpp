@@ -225,7 +225,8 @@ int RunApplication(const AppOptions& given) {
                 if (recorder) recorder->Paused(*actions.paused);
             }
             bool lastFrame = o.frames > 0 && frame + 1 == o.frames;
-            if (lastFrame && !o.screenshot.empty()) actions.screenshots.push_back(o.screenshot);
+            // A script's "quit" makes this frame the last one too.
+            if ((lastFrame || actions.quit) && !o.screenshot.empty()) actions.screenshots.push_back(o.screenshot);
             if (bot) bot->BeforeFrame(world);
             float dt = fixedFrame;
             auto now = Clock::now();

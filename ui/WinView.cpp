@@ -80,7 +80,22 @@ void WinView::OnEndPlayingAnimShow() {
 }
 
 void WinView::OnSetScore(int score) {
+    shownScore_ = score;
     if (txtScore) txtScore->SetText(std::to_string(score));
+}
+
+// The board keeps playing under the view: blocks still moving when the game was lost may merge and
+// add to the score and the best, and the view must not show a score the HUD behind it has left.
+void WinView::Update() {
+    UIView::Update();
+    Plumdrop::Level* l = _level.Get();
+    if (!l) return;
+    if (l->GetScore() != shownScore_) OnSetScore(l->GetScore());
+    const long long best = SaveDataClass::GetBestScore();
+    if (best != shownBest_) {
+        shownBest_ = best;
+        if (txtBest) txtBest->SetText(views::LocalizeWithNumber("END_BEST", best));
+    }
 }
 
 void WinView::OnContinuePlay() {

@@ -41,9 +41,12 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
+    void Update() override;
 
 private:
     int phrase_ = 1;
+    int shownScore_ = -1;
+    long long shownBest_ = -1;
     engine::Ref<Plumdrop::Level> _level;
     bool isClickClose = false;
 };

@@ -181,4 +181,39 @@ TEST_F(Application, ABadFrameCountIsAnsweredInWords) {
     }
 }
 
+// "nan" passes a plain range check; a folder without assets would open on a blank screen.
+TEST_F(Application, ABadNumberOrAssetsFolderIsRefusedBeforeTheGameStarts) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--frame-time", "nan"}, "--frame-time: a number from"},
+        {{"--frame-time", "inf"}, "--frame-time: a number from"},
+        {{"--frame-time", "0.5"}, "--frame-time: Value 0.5 not in range"},
+        {{"--bot", "5", "--bot-skill", "nan"}, "--bot-skill: a number from"},
+        {{"--bot", "5", "--bot-skill", "abc"}, "--bot-skill: a number from"},
+        {{"--assets", "/nonexistent-assets"}, "--assets: /nonexistent-assets holds no game assets"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        GameRun run(dir_ / "bad", args, {});
+        ASSERT_TRUE(run.Exited(30));
+        EXPECT_NE(run.ExitCode(), 0) << c.said;
+        EXPECT_NE(run.Stderr().find(c.said), std::string::npos) << c.said << ": " << run.Stderr();
+    }
+}
+
+// "--screenshot writes the last frame": a script that quits has its last frame too.
+TEST_F(Application, AScriptThatQuitsLeavesTheLastFramesPicture) {
+    const fs::path shot = dir_ / "quit.png";
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "quit.txt") << "5 quit\n";
+    GameRun run(dir_ / "quit", {"--headless", "--frame-time", "0.0166667", "--script", (dir_ / "quit.txt").string(),
+                                "--screenshot", shot.string()}, {});
+    ASSERT_TRUE(run.Exited(60));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+    EXPECT_TRUE(fs::exists(shot)) << run.Stderr();
+}
+
 }  // namespace
