@@ -216,4 +216,31 @@ TEST_F(Application, AScriptThatQuitsLeavesTheLastFramesPicture) {
     EXPECT_TRUE(fs::exists(shot)) << run.Stderr();
 }
 
+// A script's taps land on the same buttons whether the run draws pictures or not, and a script that
+// names its screen is played on that screen.
+TEST_F(Application, AScriptTapsTheSameButtonWithOrWithoutPictures) {
+    const struct {
+        const char* name;
+        const char* script;
+        bool picture;
+    } cases[] = {
+        {"plain", "260 tap 50 48\n300 quit\n", false},
+        {"picture", "260 tap 50 48\n300 quit\n", true},
+        {"named-screen", "screen 1080 1920\n260 tap 100 96\n300 quit\n", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = dir_ / c.name;
+        fs::create_directories(dir);
+        std::ofstream(dir / "gear.txt") << c.script;
+        std::vector<std::string> args = {"--headless", "--frame-time", "0.0166667", "--script",
+                                         (dir / "gear.txt").string(), "--dump-state", (dir / "state.json").string()};
+        if (c.picture) args.insert(args.end(), {"--screenshot", (dir / "shot.png").string()});
+        GameRun run(dir / "run", args, {});
+        ASSERT_TRUE(run.Exited(60)) << c.name;
+        EXPECT_EQ(run.ExitCode(), 0) << c.name << ": " << run.Stderr();
+        EXPECT_NE(ReadAll(dir / "state.json").find("\"SettingView\""), std::string::npos)
+            << c.name << ": the tap on the gear did not open the settings";
+    }
+}
+
 }  // namespace
