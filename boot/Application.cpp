@@ -133,6 +133,11 @@ int RunApplication(const AppOptions& given) {
     Orvex::GameApplication::SetAdsMode(Orvex::ParseAdsMode(ads).value_or(Orvex::AdsMode::Normal));
 
     if (!o.script.empty() && !(script = Script::Load(o.script))) return 2;
+    // A script's taps are pixels of the screen it was written for: play it on that screen.
+    if (script && !o.script.empty() && script->Header().screen && o.windowWidth <= 0) {
+        o.windowWidth = int(script->Header().screen->x);
+        o.windowHeight = int(script->Header().screen->y);
+    }
 
     std::unique_ptr<Window> window;
     // Pictures need a renderer, so a screenshot run opens a window (offscreen without a display).
@@ -174,8 +179,10 @@ int RunApplication(const AppOptions& given) {
             return w->SetSize(width, height);
         });
     {
+        // Without a window the screen is the window's default, so a script taps the same places either way.
+        const WindowOptions defaults;
         const Vec2 headlessScreen = o.windowWidth > 0 ? Vec2{float(o.windowWidth), float(o.windowHeight)}
-                                                      : Vec2{1080, 1920};
+                                                      : Vec2{float(defaults.width), float(defaults.height)};
         GameSession session(window.get(), headlessScreen);
         World& world = session.World();
         GameSystems& systems = session.Systems();

@@ -207,16 +207,10 @@ bool KeyValueStore::OpenFile(const std::string& path) {
                 return Attempt::Damaged;
             }
         }
-        bool hasTable = false;
-        {
-            Statement st;
-            rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'", -1,
-                                    &st.s, nullptr);
-            if (rc != SQLITE_OK) return fail(rc);
-            rc = sqlite3_step(st.s);
-            if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
-            hasTable = rc == SQLITE_ROW;
-        }
+        // Asked of the schema SQLite itself uses: a damaged "name" in sqlite_master could hide a table
+        // that CREATE TABLE IF NOT EXISTS below still finds, and the store would write what it never reads.
+        const bool hasTable = sqlite3_table_column_metadata(db_, "main", "kv", nullptr, nullptr, nullptr, nullptr,
+                                                            nullptr, nullptr) == SQLITE_OK;
         if (hasTable) {
             Map loaded;
             if (!Load(db_, loaded)) {

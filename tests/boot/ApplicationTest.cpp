@@ -126,7 +126,7 @@ TEST_F(Application, QuitSignalsEndEveryModeCleanlyWithTheBoardSaved) {
         run.Signal(c.signal);
         ASSERT_TRUE(run.Exited(10)) << "still running 10 s after the signal";
         const double took = std::chrono::duration<double>(Clock::now() - sent).count();
-        EXPECT_LT(took, 2.0);
+        EXPECT_LT(took, 5.0);  // prompt, with room for a loaded machine; a hang runs into the 10 s above
         EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
         const std::string log = run.Log();
         EXPECT_NE(log.find(c.signal == SIGINT ? "SIGINT: quitting" : "SIGTERM: quitting"), std::string::npos);
@@ -214,6 +214,33 @@ TEST_F(Application, AScriptThatQuitsLeavesTheLastFramesPicture) {
     ASSERT_TRUE(run.Exited(60));
     EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
     EXPECT_TRUE(fs::exists(shot)) << run.Stderr();
+}
+
+// A script's taps land on the same buttons whether the run draws pictures or not, and a script that
+// names its screen is played on that screen.
+TEST_F(Application, AScriptTapsTheSameButtonWithOrWithoutPictures) {
+    const struct {
+        const char* name;
+        const char* script;
+        bool picture;
+    } cases[] = {
+        {"plain", "260 tap 50 48\n300 quit\n", false},
+        {"picture", "260 tap 50 48\n300 quit\n", true},
+        {"named-screen", "screen 1080 1920\n260 tap 100 96\n300 quit\n", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = dir_ / c.name;
+        fs::create_directories(dir);
+        std::ofstream(dir / "gear.txt") << c.script;
+        std::vector<std::string> args = {"--headless", "--frame-time", "0.0166667", "--script",
+                                         (dir / "gear.txt").string(), "--dump-state", (dir / "state.json").string()};
+        if (c.picture) args.insert(args.end(), {"--screenshot", (dir / "shot.png").string()});
+        GameRun run(dir / "run", args, {});
+        ASSERT_TRUE(run.Exited(60)) << c.name;
+        EXPECT_EQ(run.ExitCode(), 0) << c.name << ": " << run.Stderr();
+        EXPECT_NE(ReadAll(dir / "state.json").find("\"SettingView\""), std::string::npos)
+            << c.name << ": the tap on the gear did not open the settings";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // configuration from the offline copy or the publisher API, the version check, then the board.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,14 +89,26 @@ protected:
         Orvex::SDK::RemoteConfig::Instance().Reset();
         Start();
     }
-    // Frames until `done`; `paced` sleeps a little each frame so the web thread gets answers in.
+    // Frames until `done`; `paced` lets the web thread get its answers in between frames.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 60 * 30, bool paced = false) {
         for (int f = 0; f < maxFrames; ++f) {
             if (done()) return true;
             session_->World().RunFrame(kFrame);
-            if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (paced) AwaitWeb();
         }
         return done();
+    }
+    // Simulated time must not outrun a loaded machine's web thread (the boot gives up on the
+    // configuration after 10 simulated seconds): while a request is out, each frame waits up to
+    // 20 ms of wall time for it.
+    static void AwaitWeb() {
+        const auto busy = [] {
+            const NewVersionChecker* checker = NewVersionChecker::Instance();
+            return Orvex::SDK::RemoteConfig::Instance().isRequestingConfig || (checker && checker->IsChecking());
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        do std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (busy() && std::chrono::steady_clock::now() < until);
     }
     static bool BoardReady() {
         const Plumdrop::Level* l = Plumdrop::Level::FromHost();
@@ -245,7 +260,7 @@ TEST_F(BootTest, OnlineConfigurationAndNewVersionCheckAgainstTheApi) {
     auto paced = [&](const std::function<bool()>& done) {
         for (int f = 0; f < 60 * 30 && !done(); ++f) {
             s.Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            AwaitWeb();
         }
         return done();
     };
@@ -315,18 +330,24 @@ TEST_F(BootTest, ServicesThatNeverDeliverDoNotHoldTheSplash) {
 
 // A dead port fails at once: the services fall back to the offline copy within the splash.
 TEST_F(BootTest, DeadApiPortCostsNothingBeyondTheSplash) {
-    int port = 0;
-    {
-        LoopbackServer probe;
-        probe.Start();
-        port = std::stoi(probe.Base().substr(std::string("http://127.0.0.1:").size()));
-    }
+    // A socket bound and never listening: the kernel refuses connections to it, and no other test
+    // process can take the port while it is held.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const int port = ntohs(addr.sin_port);
     setenv("PLUMDROP_API_URL", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
     Start();
     ASSERT_TRUE(RunUntil(BoardReady, 60 * 30, true));
     EXPECT_FALSE(BootExt::Instance()->LoadedOffline());
     EXPECT_TRUE(Orvex::GameApplication::Instance()->HasLoaded());
     EXPECT_EQ(GameManager::Instance()->attMinLevel, 5);
+    ::close(fd);
 }
 
 // The executable itself: a headless run of 240 frames goes through the same boot and splash, on

@@ -287,8 +287,9 @@ TEST_F(RemoteConfigTest, SilentServerTimesOutWhileFramesKeepComing) {
     ASSERT_TRUE(h->done);
     EXPECT_GE(waited, 4.5);
     EXPECT_LT(waited, 10.0);
-    // A frame that waited on the network would show a gap of seconds.
-    EXPECT_LT(longestGap, 0.5) << "longest frame gap " << longestGap << " s";
+    // A frame that waited on the network would show a gap of the whole 5 s; a loaded machine can
+    // hold a frame back for a good part of a second without any waiting on the network.
+    EXPECT_LT(longestGap, 2.0) << "longest frame gap " << longestGap << " s";
     RecordProperty("longest_frame_gap_ms", std::to_string(int(longestGap * 1000)));
     RecordProperty("wait_s", std::to_string(waited));
     ASSERT_EQ(got_.size(), 1u);

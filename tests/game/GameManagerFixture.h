@@ -15,6 +15,7 @@
 #include "game/GameManager.h"
 #include "services/AdMediation.h"
 #include "services/GameApplication.h"
+#include "tests/support/TempPath.h"
 
 class GameManagerTest : public ::testing::Test {
 public:
@@ -23,7 +24,7 @@ public:
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::path(::testing::TempDir()) / "pd_game_manager" /
+        dir_ = pd::test::TempPath("pd_game_manager") /
                (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir_);
         engine::paths::SetDataDir(dir_.string());
@@ -42,6 +43,8 @@ protected:
         world_.reset();
         engine::log::RemoveSink(sink_);
         Orvex::AdMediation::SetInitialized(false);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_.parent_path(), ec);
     }
 
     GameManager* MakeManager() { return world_->CreateNode("GameManager")->AddComponent<GameManager>(); }

@@ -10,6 +10,7 @@
 #include "localization/LanguageData.h"
 #include "storage/OfflineData.h"
 #include "storage/StoreKeys.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(LocalizationTest, JapaneseFontComesWithItsPackageAndGoesWhenUnused) {
 TEST_F(LocalizationTest, BadFilesKeepTheGameReadable) {
     // A second asset root ahead of the game's: a damaged Japanese package, a Russian package without
     // its font, and a language whose text file is missing.
-    const auto root = std::filesystem::path(::testing::TempDir()) / "pd_loc_bad";
+    const auto root = pd::test::TempPath("pd_loc_bad");
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "FontPackages");
     std::filesystem::create_directories(root / "Localizations");

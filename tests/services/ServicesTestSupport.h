@@ -16,6 +16,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/TempPath.h"
 
 struct LoggedLine {
     engine::log::Level level;
@@ -27,8 +28,7 @@ class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps test runs of several checkouts on one machine out of each other's way.
-        dir_ = std::filesystem::path(::testing::TempDir()) / ("pd_services-" + std::to_string(::getpid())) /
+        dir_ = pd::test::TempPath("pd_services") /
                (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "assets");

@@ -37,6 +37,7 @@
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
 #include "ui/WinView.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class ViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::path(::testing::TempDir()) / "pd_views" /
+        dir = pd::test::TempPath("pd_views") /
               (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -75,6 +76,8 @@ protected:
         UIManager::playSfx = nullptr;
         views::openLink = nullptr;
         engine::log::RemoveSink(sink);
+        std::error_code ec;
+        std::filesystem::remove_all(dir.parent_path(), ec);
     }
 
     void Frames(int n = 20) {

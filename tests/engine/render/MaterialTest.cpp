@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiBatch.h"
+#include "tests/support/TempPath.h"
 
 namespace engine {
 namespace {
@@ -70,7 +71,7 @@ TEST(Image, PngRoundTripsExactly) {
     img.height = 3;
     for (int i = 0; i < img.width * img.height; ++i)
         img.rgba.insert(img.rgba.end(), {std::uint8_t(i * 17), std::uint8_t(255 - i), std::uint8_t(i * 3), std::uint8_t(128 + i)});
-    std::string path = ::testing::TempDir() + "render_roundtrip.png";
+    std::string path = pd::test::TempPath("render_roundtrip").string() + ".png";
     ASSERT_TRUE(SavePng(img, path));
     auto back = LoadImageFile(path);
     ASSERT_TRUE(back.has_value());

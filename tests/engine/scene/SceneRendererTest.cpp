@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "engine/scene/SceneRenderer.h"
 #include "engine/scene/WorldLabel.h"
 #include "tests/engine/scene/SceneTestSupport.h"
+#include "tests/support/TempPath.h"
 
 using namespace engine;
 
@@ -114,7 +116,7 @@ TEST_F(SceneRendererTest, DrawsABoardWithEmojiBlocksAndAWorldLabel) {
     burst->AddComponent<ParticleEffect>()->color = {1.0f, 0.55f, 0.75f, 1};
 
     world->RunFrame(0.02f);  // first frame uploads meshes, textures and glyphs
-    std::string path = std::string(::testing::TempDir()) + "scene_renderer.png";
+    std::string path = pd::test::TempPath("scene_renderer").string() + ".png";
     if (const char* out = std::getenv("PD_SCENE_SHOT")) path = out;
     scene->RequestScreenshot(path);
     world->RunFrame(0.02f);
@@ -162,6 +164,8 @@ TEST_F(SceneRendererTest, DrawsABoardWithEmojiBlocksAndAWorldLabel) {
         }
     EXPECT_GT(yellow, 40);
     EXPECT_GT(dark, 40);
+    // A picture asked for by name is kept; the scratch one only while there is a failure to look at.
+    if (!std::getenv("PD_SCENE_SHOT") && !HasFailure()) std::remove(path.c_str());
 }
 
 }  // namespace
