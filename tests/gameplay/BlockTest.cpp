@@ -186,6 +186,28 @@ TEST_F(BlockTest, RestoredBlockRaisesNoRestEventUntilItMovedAgain) {
     EXPECT_TRUE(level->IsWin());
 }
 
+// Resting blocks are held by extra drag; once struck they must fly exactly as an undamped twin.
+TEST_F(BlockTest, RestDragHoldsOnlyWhileAtRest) {
+    losePos->SetPosition({0, 0, 100});
+    Block* damped = Put(0, {-5, 0.5f, 0});
+    Block* twin = Put(1, {5, 0.5f, 0});
+    const float normal = damped->body->drag, normalAngular = damped->body->angularDrag;
+    twin->restDrag = normal;
+    twin->restAngularDrag = normalAngular;
+    Frames(30);
+    ASSERT_TRUE(damped->IsStay());
+    EXPECT_FLOAT_EQ(damped->body->drag, damped->restDrag);
+    EXPECT_FLOAT_EQ(damped->body->angularDrag, damped->restAngularDrag);
+    const engine::Vec3 d0 = damped->GetBodyPosition(), t0 = twin->GetBodyPosition();
+    damped->body->AddVelocityChange({0, 0, 4});
+    twin->body->AddVelocityChange({0, 0, 4});
+    Frames(3);
+    EXPECT_FALSE(damped->IsStay());
+    EXPECT_FLOAT_EQ(damped->body->drag, normal);
+    EXPECT_FLOAT_EQ(damped->body->angularDrag, normalAngular);
+    EXPECT_NEAR(damped->GetBodyPosition().z - d0.z, twin->GetBodyPosition().z - t0.z, 1e-3f);
+}
+
 TEST_F(BlockTest, HeartRaisesTheBlockItTouchesAndScoresAsAMerge) {
     auto* hud = AttachHud();
     Block* target = Put(2, {0, 0.5f, 0});
