@@ -16,6 +16,7 @@
 
 #include "boot/GameSession.h"
 #include "boot/RegisterAllComponents.h"
+#include "boot/UiQuery.h"
 #include "engine/core/Paths.h"
 #include "engine/core/PlayArea.h"
 #include "engine/core/Random.h"
@@ -28,6 +29,8 @@
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
+#include "ui/SettingView.h"
+#include "ui/UIManager.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +180,61 @@ TEST_F(ApplicationPause, FocusLossHoldsPlayAndSavesTheBoardAtRestFocusBackCarrie
     EXPECT_FALSE(Game::Instance()->IsPaused());
     EXPECT_NE(flying->GetBodyPosition().z, before.z) << "the block did not fly on";
     EXPECT_TRUE(RunUntil([&] { return Level()->CanLaunch(); }, 60 * 10)) << "no next block after resuming";
+}
+
+// A click on a window in the background, or the one that gives it the focus back, only focuses it:
+// it neither aims the block nor presses the button under it. The next click plays.
+TEST_F(ApplicationPause, PressesInTheBackgroundAndTheFocusingClickOnlyFocus) {
+    ASSERT_TRUE(RunUntil([&] { return Level() && Level()->CanLaunch(); }, 60 * 20)) << "no block to aim";
+    const engine::PlayArea area = engine::FitPlayArea(480, 320);
+    const int cx = int(area.x + area.width / 2), y = int(area.height * 0.6f);
+    const auto gear = boot::FindButton(World(), "HUDView", "BtnSetting");
+    ASSERT_TRUE(gear && gear->takesInput);
+    const int gx = int(area.x + gear->Centre().x), gy = int(area.y + gear->Centre().y);
+    auto settingsOpen = [] {
+        UIManager* ui = UIManager::Instance();
+        return ui && ui->GetActiveView<SettingView>(UILayer::FOREGROUND);
+    };
+    Plumdrop::Block* block = Level()->GetActiveBlock();
+    ASSERT_NE(block, nullptr);
+    const float startX = block->GetBodyPosition().x;
+
+    struct Row {
+        const char* what;
+        bool inBackground;  // the click comes before the focus, else with it
+        bool onGear;        // else a drag on the board
+    };
+    for (const Row row : {Row{"a drag on the board in the background", true, false},
+                          Row{"a click on the gear in the background", true, true},
+                          Row{"the drag that gives the focus back", false, false},
+                          Row{"the click on the gear that gives the focus back", false, true}}) {
+        SCOPED_TRACE(row.what);
+        WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        Frame();
+        ASSERT_TRUE(World().IsApplicationPaused());
+        if (!row.inBackground) WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        const int px = row.onGear ? gx : cx, py = row.onGear ? gy : y, dx = row.onGear ? 0 : 40;
+        Mouse(SDL_MOUSEBUTTONDOWN, px, py);
+        Mouse(SDL_MOUSEMOTION, px + dx, py);
+        Mouse(SDL_MOUSEBUTTONUP, px + dx, py);
+        if (row.inBackground) WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        for (int f = 0; f < 20; ++f) Frame();
+        EXPECT_FALSE(World().IsApplicationPaused());
+        EXPECT_EQ(Level()->GetState(), Plumdrop::Level::State::AIM) << "the block was launched";
+        EXPECT_EQ(Level()->GetActiveBlock(), block);
+        EXPECT_EQ(block->GetBodyPosition().x, startX) << "the block was aimed";
+        EXPECT_FALSE(settingsOpen()) << "the gear was pressed";
+        EXPECT_FALSE(World().GetInput().PointerHeld());
+    }
+
+    // Focused, the same drag plays.
+    Mouse(SDL_MOUSEBUTTONDOWN, cx, y);
+    Frame();
+    Mouse(SDL_MOUSEMOTION, cx + 10, y);
+    Frame();
+    Mouse(SDL_MOUSEBUTTONUP, cx + 10, y);
+    Frame();
+    EXPECT_EQ(Level()->GetState(), Plumdrop::Level::State::WAIT) << "a focused drag did not launch";
 }
 
 }  // namespace

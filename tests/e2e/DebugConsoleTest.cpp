@@ -106,7 +106,7 @@ TEST_F(DebugConsole, ArmingTwiceRegistersOnceAndShowsTheDebugButton) {
     ASSERT_GE(cmds.size(), first10.size());
     for (size_t i = 0; i < first10.size(); ++i) {
         EXPECT_EQ(cmds[i].name, first10[i]);
-        EXPECT_TRUE(cmds[i].hint.empty());
+        EXPECT_EQ(cmds[i].hint.empty(), cmds[i].maxArgs == 0) << "commands with arguments show their form";
     }
     EXPECT_EQ(cmds[0].minArgs, 1);
     EXPECT_EQ(cmds[0].maxArgs, 2);

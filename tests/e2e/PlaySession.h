@@ -25,6 +25,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Canvas.h"
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
@@ -86,6 +87,16 @@ public:
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
+    }
+    // Frames each laid out as a window draws them (headless, the UI is laid out only when pressed or
+    // dumped): what a player would see after `n` frames.
+    void Drawn(int n) {
+        std::vector<engine::ui::Canvas*> canvases;
+        for (int i = 0; i < n; ++i) {
+            Frame();
+            engine::ui::Canvas::Collect(World(), canvases);
+            for (engine::ui::Canvas* c : canvases) c->Rebuild(World().GetInput().ScreenSize());
+        }
     }
     // Runs frames until `done` holds; false when it did not within `maxFrames`.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 60 * 30) {
