@@ -4,7 +4,7 @@
 //
 //   plumdrop-language-pictures --out docs/pictures --size 540x960 AR JP KR RU VI ZH
 //   plumdrop-language-pictures --out docs/pictures --light EN      (the HUD in the light theme)
-//   plumdrop-language-pictures --picker EN DE                      (the language picker)
+//   plumdrop-language-pictures --picker EN DE                      (the settings and the language picker)
 //   plumdrop-language-pictures --adverts --light DE                (the interstitial and the rewarded advert)
 #include <CLI/CLI.hpp>
 
@@ -103,7 +103,10 @@ bool Pictures(const std::string& code, bool light, Set set, const std::string& o
         const std::string name = code + (light ? "-light-" : "-") + size + ".png";
         auto still = [&](int frames) { run.Until([] { return false; }, frames); };
         if (set == Set::Picker) {
-            ok = ok && run.Tap("HUDView", "BtnSetting") && run.Tap("SettingView", "BtnLanguage") && Open(run, "LanguagesView");
+            ok = ok && run.Tap("HUDView", "BtnSetting") && Open(run, "SettingView");
+            still(20);
+            run.Frame({}, out + "/settings-" + name);
+            ok = ok && run.Tap("SettingView", "BtnLanguage") && Open(run, "LanguagesView");
             still(20);
             run.Frame({}, out + "/languages-" + name);
             run.Frame();
@@ -163,7 +166,7 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "Folder for the PNG files");
     app.add_option("--size", size, "Window size WxH");
     app.add_flag("--light", light, "The HUD in the light theme instead (or the picker's or adverts' pictures in it)");
-    app.add_flag("--picker", picker, "The language picker instead");
+    app.add_flag("--picker", picker, "The settings view and the language picker instead");
     app.add_flag("--adverts", adverts, "The interstitial and the rewarded advert instead");
     app.add_option("codes", codes, "Language codes")->required();
     CLI11_PARSE(app, argc, argv);
