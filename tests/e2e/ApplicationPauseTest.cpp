@@ -65,6 +65,15 @@ protected:
         }
         return done();
     }
+    // Press at (x, y), move `dx` sideways and release, a frame each, as a player's drag comes.
+    void DragOverFrames(int x, int y, int dx) {
+        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Frame();
+        Mouse(SDL_MOUSEMOTION, x + dx, y);
+        Frame();
+        Mouse(SDL_MOUSEBUTTONUP, x + dx, y);
+        Frame();
+    }
     void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void WindowEvent(Uint8 what) {
         SDL_Event e{};
@@ -123,12 +132,7 @@ TEST_F(ApplicationPause, FocusLossHoldsPlayAndSavesTheBoardAtRestFocusBackCarrie
     Plumdrop::Block* flying = Level()->GetActiveBlock();
     ASSERT_NE(flying, nullptr);
     const int cx = int(area.x + area.width / 2), y = int(area.height * 0.6f);
-    Mouse(SDL_MOUSEBUTTONDOWN, cx, y);
-    Frame();
-    Mouse(SDL_MOUSEMOTION, cx + 10, y);
-    Frame();
-    Mouse(SDL_MOUSEBUTTONUP, cx + 10, y);
-    Frame();
+    DragOverFrames(cx, y, 10);
     ASSERT_EQ(Level()->GetState(), Plumdrop::Level::State::WAIT) << "the mouse did not launch the block";
     for (int f = 0; f < 5; ++f) Frame();
     const engine::Vec3 before = flying->GetBodyPosition();
@@ -205,12 +209,7 @@ TEST_F(ApplicationPause, PressesInTheBackgroundAndTheFocusingClickOnlyFocus) {
     }
 
     // Focused, the same drag plays.
-    Mouse(SDL_MOUSEBUTTONDOWN, cx, y);
-    Frame();
-    Mouse(SDL_MOUSEMOTION, cx + 10, y);
-    Frame();
-    Mouse(SDL_MOUSEBUTTONUP, cx + 10, y);
-    Frame();
+    DragOverFrames(cx, y, 10);
     EXPECT_EQ(Level()->GetState(), Plumdrop::Level::State::WAIT) << "a focused drag did not launch";
 }
 
