@@ -24,9 +24,6 @@ using engine::console::LogEntry;
 using engine::console::LogType;
 
 namespace {
-// Frames the scroll is held at the bottom after a rebuild: the content grows at the next layout.
-constexpr int kBottomFrames = 3;
-
 // A message's own "<color" or "</color" would recolour or end the entry's colour early (and a
 // malformed one is reported by every layout, feeding the log): its '<' is shown as a look-alike.
 void AppendMessage(std::string& out, const std::string& msg) {
@@ -144,9 +141,10 @@ void DebugView::UpdateLog() {
     ForceScrollLogToBottom();
 }
 
+// The log's area sticks to its end: the bottom holds while the text grows a frame later and when
+// the screen changes size.
 void DebugView::ForceScrollLogToBottom() {
     if (engine::ui::ScrollArea* s = logScrollRect.Get()) s->SetNormalizedPosition(1);
-    bottomFrames_ = kBottomFrames;
 }
 
 void DebugView::LateUpdate() {
@@ -161,10 +159,6 @@ void DebugView::LateUpdate() {
             const float want = std::ceil(layout->size.y * unitsPerPx) + 24;
             if (std::abs(rt->sizeDelta.y - want) > 1 && rt->anchorMin.y == rt->anchorMax.y) rt->sizeDelta.y = want;
         }
-    }
-    if (bottomFrames_ > 0) {
-        --bottomFrames_;
-        if (engine::ui::ScrollArea* s = logScrollRect.Get()) s->SetNormalizedPosition(1);
     }
 }
 

@@ -66,5 +66,4 @@ private:
     int moneyToken_ = 0;
     int lastMoney_ = 0;
     engine::Ref<engine::Component> moneyEvent_;
-    int bottomFrames_ = 0;  // frames left in which the scroll is held at the bottom
 };

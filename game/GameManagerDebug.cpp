@@ -31,6 +31,8 @@ HUDView* ActiveHud() {
 void Shell(GameManager& gm, const std::string& text) {
     if (engine::console::Console* c = gm.GetTerminal()) c->Log(LogType::ShellMessage, text);
 }
+
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 }  // namespace
 
 engine::console::Console* GameManager::GetTerminal() const { return terminal.Get(); }
@@ -46,8 +48,9 @@ void GameManager::EnableDebugMode() {
 
     auto& registry = engine::console::CommandRegistry::Shared();
     using H = engine::console::CommandHandler;
-    auto add = [&](const char* name, H handler, int min, int max, const char* help, const char* hint = "") {
-        if (!registry.Register({name, std::move(handler), min, max, help, hint}))
+    auto add = [&](const char* name, H handler, int min, int max, const char* help,
+                   std::string hint = "") {
+        if (!registry.Register({name, std::move(handler), min, max, help, std::move(hint)}))
             Orvex::Logger::Warning(std::string("console command '") + name + "' was already registered", kTag);
     };
     engine::Ref<GameManager> self(this);
@@ -59,13 +62,15 @@ void GameManager::EnableDebugMode() {
             fn(*gm, a);
         };
     };
-    add("goto", with([](GameManager& g, const Args& a) { g.GoToEpisode(a); }), 1, 2, "Go to episode");
+    add("goto", with([](GameManager& g, const Args& a) { g.GoToEpisode(a); }), 1, 2, "Go to episode",
+        "<board 1-" + std::to_string(Plumdrop::Level::TotalLevel) + "> [unused]");
     add("next", with([](GameManager& g, const Args&) { g.ForceNextEpisode(); }), 0, 0, "Go to next episode");
     add("prev", with([](GameManager& g, const Args&) { g.ForcePrevEpisode(); }), 0, 0, "Go to previous episode");
     add("reset", with([](GameManager& g, const Args&) { g.ResetGame(); }), 0, 0, "Reset game");
     add("clear_save", with([](GameManager& g, const Args&) { g.ClearSave(); }), 0, 0, "Clear save");
     add("whoami", with([](GameManager& g, const Args&) { g.WhoAmI(); }), 0, 0, "Get current episode's name");
-    add("set_res", with([](GameManager& g, const Args& a) { g.SetResolution(a); }), 2, 2, "Set resolution");
+    add("set_res", with([](GameManager& g, const Args& a) { g.SetResolution(a); }), 2, 2, "Set resolution",
+        "<width> <height>");
     add("reset_res", with([](GameManager& g, const Args&) { g.ResetResolution(); }), 0, 0, "Reset resolution");
     add("hide_hud", with([](GameManager& g, const Args&) { g.HideHUD(); }), 0, 0, "Hide HUD");
     add("show_hud", with([](GameManager& g, const Args&) { g.ShowHUD(); }), 0, 0, "Show HUD");
@@ -147,18 +152,24 @@ void GameManager::SetResolution(const Args& args) {
     if (!same) {
         debugScreenRatio = ratio;
         ApplyResolution(newW, newH);
-        Shell(*this, "resolution " + std::to_string(newW) + "x" + std::to_string(newH));
+        Shell(*this, "resolution " + SizeText(newW, newH));
     } else if (debugScreenRatio > 0) {
         debugScreenRatio = -1;
         ApplyResolution(originalScreenWidth, originalScreenHeight);
-        Shell(*this, "resolution " + std::to_string(originalScreenWidth) + "x" + std::to_string(originalScreenHeight));
+        Shell(*this, "resolution " + SizeText(originalScreenWidth, originalScreenHeight));
+    } else {
+        Shell(*this, "resolution " + SizeText(origW, origH) + " unchanged: the screen already has that ratio");
     }
 }
 
 void GameManager::ResetResolution() {
-    if (originalScreenRatio < 0) return;
+    if (originalScreenRatio < 0) {
+        Shell(*this, "resolution unchanged: set_res has not changed it");
+        return;
+    }
     debugScreenRatio = -1;
     ApplyResolution(originalScreenWidth, originalScreenHeight);
+    Shell(*this, "resolution " + SizeText(originalScreenWidth, originalScreenHeight) + " restored");
 }
 
 // ---------------------------------------------------------------- money

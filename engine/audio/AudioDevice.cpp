@@ -47,6 +47,50 @@ void QuietAlsa() {
     using SetHandler = int (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&AlsaToLog);
 }
+// Whether ALSA could play: a sound card, or else a default device that opens (a plugin, say). Without
+// either SDL still picks ALSA, fails to open it, and taking it down to fall back to the dummy then
+// waits ~100 ms for ALSA's hotplug thread. `why` says what failed.
+bool AlsaCanPlay(std::string& why) {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // the one QuietAlsa keeps
+    if (!lib) return true;  // no ALSA: SDL's choice is left alone
+    using CardNext = int (*)(int*);
+    using PcmOpen = int (*)(void**, const char*, int, int);
+    using PcmClose = int (*)(void*);
+    using StrError = const char* (*)(int);
+    auto next = reinterpret_cast<CardNext>(dlsym(lib, "snd_card_next"));
+    auto open = reinterpret_cast<PcmOpen>(dlsym(lib, "snd_pcm_open"));
+    auto close = reinterpret_cast<PcmClose>(dlsym(lib, "snd_pcm_close"));
+    auto error = reinterpret_cast<StrError>(dlsym(lib, "snd_strerror"));
+    if (!next || !open || !close) return true;
+    int card = -1;
+    if (next(&card) == 0 && card >= 0) return true;
+    const char* device = std::getenv("AUDIODEV");  // as SDL's ALSA driver picks its device
+    if (!device || !*device) device = "default";
+    void* pcm = nullptr;
+    constexpr int kPlayback = 0, kNonBlocking = 1;  // SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK
+    const int rc = open(&pcm, device, kPlayback, kNonBlocking);
+    if (rc == 0) {
+        close(pcm);
+        return true;
+    }
+    why = std::string("ALSA: no sound card, ") + device + ": " + (error ? error(rc) : std::to_string(rc));
+    return false;
+}
+
+// What SDL would try when ALSA cannot play: the drivers it tries before ALSA, in its own order (those
+// after it are never reached while ALSA loads), then the dummy.
+std::string DriversBeforeAlsa() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const char* d = SDL_GetAudioDriver(i);
+        if (!d || !SDL_strcmp(d, "alsa")) break;
+        if (!SDL_strcmp(d, "dummy") || !SDL_strcmp(d, "disk")) continue;  // taken only when named
+        list += d;
+        list += ',';
+    }
+    return list + "dummy";
+}
+
 // ~2.9 ms at 44.1 kHz: the close then waits at most ~9 ms.
 constexpr int kDummyChunkSamples = 128;
 }  // namespace
@@ -100,14 +144,23 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
     const char* wanted = driver.empty() ? nullptr : driver.c_str();
 
     if (driver != "dummy") QuietAlsa();
+    std::string alsaWhy, choice;
+    if (!wanted && !SDL_getenv("SDL_AUDIODRIVER") && !AlsaCanPlay(alsaWhy)) {
+        choice = DriversBeforeAlsa();
+        wanted = choice.c_str();
+    }
     bool ok = InitDriver(wanted) && TryOpen(options);
     bool fellBack = false;
-    if (!ok && driver != "dummy") {
-        log::WriteQuiet(log::Level::Info, kTag,
-                        std::string("cannot open the audio device (") + SDL_GetError() + "); using the dummy driver");
+    auto fallBack = [&](const std::string& why) {
+        log::WriteQuiet(log::Level::Info, kTag, "cannot open the audio device (" + why + "); using the dummy driver");
         log::Warning(kTag, "no audio device; sound off");
-        ok = InitDriver("dummy") && TryOpen(options);
         fellBack = true;
+    };
+    if (!ok && driver != "dummy") {
+        fallBack(SDL_GetError());
+        ok = InitDriver("dummy") && TryOpen(options);
+    } else if (const char* now = SDL_GetCurrentAudioDriver(); ok && !choice.empty() && now && !SDL_strcmp(now, "dummy")) {
+        fallBack(alsaWhy);  // nothing before the dummy in SDL's list could play either
     }
     if (!ok) {
         log::Error(kTag, std::string("no audio device at all (") + SDL_GetError() + "); sound is off");

@@ -18,6 +18,23 @@ std::string RangeText(const Command& c) {
     return std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs) + " arguments";
 }
 
+// What follows the name in a usage line: the command's hint, or one placeholder per argument its
+// range allows.
+std::string ArgForm(const Command& c) {
+    if (!c.hint.empty()) return c.hint;
+    std::string form;
+    auto add = [&](const char* word) { form += (form.empty() ? "" : " ") + std::string(word); };
+    for (int i = 0; i < c.minArgs; ++i) add("<arg>");
+    if (c.maxArgs < 0) add("[arg...]");
+    for (int i = c.minArgs; i < c.maxArgs; ++i) add("[arg]");
+    return form;
+}
+
+std::string Usage(const Command& c) {
+    const std::string form = ArgForm(c);
+    return form.empty() ? c.name : c.name + " " + form;
+}
+
 // A command name as typed, kept short and printable for error lines.
 std::string Shown(std::string_view s) {
     std::string out(s.substr(0, 32));
@@ -88,7 +105,7 @@ bool Console::RunCommandLine(std::string_view line) {
     const int n = int(args.size());
     if (n < cmd->minArgs || (cmd->maxArgs >= 0 && n > cmd->maxArgs)) {
         std::string msg = "'" + cmd->name + "' takes " + RangeText(*cmd) + ", got " + std::to_string(n);
-        if (!cmd->hint.empty()) msg += " (usage: " + cmd->name + " " + cmd->hint + ")";
+        msg += " (usage: " + Usage(*cmd) + ")";
         Log(LogType::Error, msg);
         return false;
     }
@@ -114,14 +131,12 @@ void Console::Help(const Args& args) {
             Log(LogType::Error, "Unknown command '" + Shown(args[0]) + "'");
             return;
         }
-        Log(LogType::ShellMessage, cmd->name + (cmd->hint.empty() ? "" : " " + cmd->hint) + ": " + cmd->help + " (" +
-                                       RangeText(*cmd) + ")");
+        Log(LogType::ShellMessage, Usage(*cmd) + ": " + cmd->help + " (" + RangeText(*cmd) + ")");
         return;
     }
     std::string text = "Commands: help [name], clear";
     for (const Command& c : Registry().Commands()) {
-        text += "\n  " + c.name;
-        if (!c.hint.empty()) text += " " + c.hint;
+        text += "\n  " + Usage(c);
         if (!c.help.empty()) text += " - " + c.help;
     }
     Log(LogType::ShellMessage, text);

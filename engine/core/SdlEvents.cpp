@@ -55,6 +55,20 @@ PumpResult PumpSdlEvents(World& world) {
         if (want != bool(SDL_IsTextInputActive())) want ? SDL_StartTextInput() : SDL_StopTextInput();
     }
     Input& in = world.GetInput();
+    // A press while the window is in the background would aim a block or press a button the player
+    // never saw; the click that brings the window back comes in the same pump as the focus and only
+    // focuses it (SDL drops that click itself on X11, not on every platform). The press's drags and
+    // release go with it: Input ignores them for a pointer that is not down.
+    bool focusClick = false, droppedInBackground = false;
+    auto takePress = [&] {
+        if (world.IsApplicationPaused()) {
+            droppedInBackground = true;
+            return false;
+        }
+        if (!focusClick) return true;
+        focusClick = false;
+        return false;
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -63,7 +77,7 @@ PumpResult PumpSdlEvents(World& world) {
                 r.quit = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && takePress())
                     in.QueuePointerDown(0, ToPlay(e.button.windowID, e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
@@ -74,7 +88,9 @@ PumpResult PumpSdlEvents(World& world) {
                     in.QueuePointerUp(0, ToPlay(e.button.windowID, e.button.x, e.button.y));
                 break;
             // Fingers get ids above the mouse's so both can be held at once.
-            case SDL_FINGERDOWN: in.QueuePointerDown(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
+            case SDL_FINGERDOWN:
+                if (takePress()) in.QueuePointerDown(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger));
+                break;
             case SDL_FINGERMOTION: in.QueuePointerMove(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
             case SDL_FINGERUP: in.QueuePointerUp(1 + int(e.tfinger.fingerId & 0xffff), TouchToPixels(e.tfinger)); break;
             case SDL_TEXTINPUT:
@@ -105,6 +121,10 @@ PumpResult PumpSdlEvents(World& world) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED: SetPaused(world, true, r); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        SetPaused(world, false, r);
+                        // Unless the focusing click came first and was dropped already.
+                        focusClick = !droppedInBackground;
+                        break;
                     case SDL_WINDOWEVENT_RESTORED: SetPaused(world, false, r); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         PlayArea a = FitPlayArea(float(e.window.data1), float(e.window.data2));

@@ -24,7 +24,8 @@ void SetTextHooks(TextHooks hooks);
 // Mouse and touch become pointer events in the play area's pixels (see PlayArea.h); F11 and Alt+Enter
 // switch the window between desktop full screen and its former size; Escape (and Android's back) the back key;
 // focus lost or minimised -> application pause, focus regained -> resume; a closed window quits
-// after a pause, the nearest desktop events to a phone app going to the background.
+// after a pause, the nearest desktop events to a phone app going to the background. Presses while
+// paused, and the click that gives the focus back, are dropped.
 PumpResult PumpSdlEvents(World& world);
 
 }  // namespace engine

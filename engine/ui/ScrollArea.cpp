@@ -12,6 +12,7 @@ namespace engine::ui {
 void ScrollArea::Fields(FieldVisitor& v) {
     v.Field("content", content_);
     v.Field("inertia", inertia_);
+    v.Field("stickToEnd", stickToEnd_);
     v.Field("decelerationRate", decelerationRate_);
 }
 
@@ -25,6 +26,21 @@ float ScrollArea::MaxScroll() const { return std::max(0.0f, contentHeight_ - vie
 
 void ScrollArea::SetScroll(float s) { scroll_ = std::clamp(s, 0.0f, MaxScroll()); }
 
+void ScrollArea::SetNormalizedPosition(float t) {
+    SetScroll(t * MaxScroll());
+    followEnd_ = t >= 1;
+    if (followEnd_) velocity_ = 0;
+}
+
+void ScrollArea::SetExtents(float viewHeight, float contentHeight) {
+    viewHeight_ = viewHeight;
+    contentHeight_ = contentHeight;
+    if (FollowsEnd() && !dragging_) scroll_ = MaxScroll();
+}
+
+// Half a unit of slack: the end is where the player left it, not an exact float.
+void ScrollArea::NoteWhetherAtEnd() { followEnd_ = scroll_ >= MaxScroll() - 0.5f; }
+
 void ScrollArea::BeginDrag() {
     dragging_ = true;
     velocity_ = 0;
@@ -33,6 +49,7 @@ void ScrollArea::BeginDrag() {
 void ScrollArea::Drag(float dy, float dt) {
     // Finger down moves the content down, toward the top of the list.
     SetScroll(scroll_ - dy);
+    NoteWhetherAtEnd();
     if (dt > 0) velocity_ = Lerp(velocity_, -dy / dt, 0.5f);
 }
 
@@ -45,6 +62,7 @@ void ScrollArea::Update() {
     if (dragging_ || velocity_ == 0) return;
     float dt = GetWorld().GetTime().UnscaledDelta();
     SetScroll(scroll_ + velocity_ * dt);
+    NoteWhetherAtEnd();
     velocity_ *= std::pow(decelerationRate_, dt);
     if (std::fabs(velocity_) < 1.0f || scroll_ <= 0 || scroll_ >= MaxScroll()) velocity_ = 0;
 }

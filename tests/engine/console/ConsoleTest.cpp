@@ -96,6 +96,17 @@ TEST_F(ConsoleTest, HelpListsCommandsInOrder) {
     EXPECT_LT(Last().message.find("b - Second"), Last().message.find("a [x] - First"));
     console->RunCommandLine("help a");
     EXPECT_EQ(Last().message, "a [x]: First (0 to 1 arguments)");
+    // Without a hint the range gives the argument form.
+    CommandRegistry::Shared().Register({"c", nullptr, 1, 2, "Third"});
+    CommandRegistry::Shared().Register({"d", nullptr, 2, -1, "Fourth"});
+    console->RunCommandLine("help");
+    EXPECT_NE(Last().message.find("\n  b - Second\n"), std::string::npos);
+    EXPECT_NE(Last().message.find("\n  c <arg> [arg] - Third\n"), std::string::npos);
+    EXPECT_NE(Last().message.find("\n  d <arg> <arg> [arg...] - Fourth"), std::string::npos);
+    console->RunCommandLine("help d");
+    EXPECT_EQ(Last().message, "d <arg> <arg> [arg...]: Fourth (at least 2 arguments)");
+    console->RunCommandLine("c");
+    EXPECT_NE(Last().message.find("(usage: c <arg> [arg])"), std::string::npos);
 }
 
 TEST(LogBuffer, KeepsNewest512AndNotifiesEachAppend) {

@@ -207,6 +207,47 @@ TEST(ScrollAreaTest, DragScrollsClampsAndCancelsTheClick) {
     EXPECT_TRUE(hits.empty());
 }
 
+// A sticky area left at its end stays there when the content grows or the area itself changes size;
+// one the player scrolled up stays put until dragged back to the end.
+TEST(ScrollAreaTest, StickyEndFollowsLayoutChangesOnlyWhileAtTheEnd) {
+    uitest::UiWorld ui;
+    engine::Node* area = ui.Box("Log", {0, 200}, {1080, 800});
+    auto* scroll = area->AddComponent<ScrollArea>();
+    scroll->SetInertia(false);
+    scroll->SetStickToEnd(true);
+    area->AddComponent<Image>();
+    engine::Node* content = ui.Box("Text", {0, 0}, {1080, 2000}, area);
+    auto* text = content->GetComponent<RectTransform>();
+    ui.canvas->Rebuild({540, 960});
+    scroll->SetNormalizedPosition(1);
+    EXPECT_NEAR(scroll->Scroll(), 1200.0f, 1e-3f);
+
+    text->sizeDelta.y = 2600;  // a line more
+    ui.canvas->Rebuild({540, 960});
+    EXPECT_NEAR(scroll->Scroll(), 1800.0f, 1e-3f);
+    area->GetComponent<RectTransform>()->sizeDelta.y = 500;  // the screen changed shape
+    ui.canvas->Rebuild({540, 960});
+    EXPECT_NEAR(scroll->Scroll(), 2100.0f, 1e-3f);
+
+    ui.Press({270, 200});
+    ui.Move({270, 300});  // 200 canvas units up the log
+    ui.Release({270, 300});
+    EXPECT_NEAR(scroll->Scroll(), 1900.0f, 1e-3f);
+    EXPECT_FALSE(scroll->FollowsEnd());
+    text->sizeDelta.y = 3000;
+    ui.canvas->Rebuild({540, 960});
+    EXPECT_NEAR(scroll->Scroll(), 1900.0f, 1e-3f) << "reading further up is not disturbed";
+
+    ui.Press({270, 340});
+    ui.Move({270, 0});  // past the end
+    ui.Release({270, 0});
+    EXPECT_TRUE(scroll->FollowsEnd());
+    text->sizeDelta.y = 3200;
+    ui.canvas->Rebuild({540, 960});
+    EXPECT_NEAR(scroll->Scroll(), 2700.0f, 1e-3f);
+    EXPECT_FALSE(ScrollArea().StickToEnd()) << "other lists keep their place";
+}
+
 // A tap focuses a text input; queued text and keys reach it; Enter runs the named submit handler.
 TEST(TextInputTest, FocusTypingAndSubmit) {
     uitest::UiWorld ui;
