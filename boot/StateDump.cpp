@@ -63,7 +63,8 @@ nlohmann::json UiState(engine::World& world) {
             labels.push_back({{"name", l.label->GetNode()->Name()},
                               {"view", l.view},
                               {"text", l.label->Text()},
-                              {"rect", Rect(l.rect)}});
+                              {"rect", Rect(l.rect)},
+                              {"ink", Rect(l.label->InkBox())}});
         });
     ui["buttons"] = std::move(buttons);
     ui["labels"] = std::move(labels);

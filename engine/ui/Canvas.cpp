@@ -7,6 +7,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FitToText.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/OpacityGroup.h"
@@ -90,6 +91,30 @@ void Canvas::Rebuild(Vec2 screen) {
     Visit(GetNode(), true, root, aff, 1.0f, Color::White(), UIClip{}, true, 0.0f);
 }
 
+// The layout rules that depend on text: a box sized to its label, a label kept clear of an icon.
+void Canvas::Fit(const Node& node, UIParts& parts, const RectTransform& rt, const UIRect& parentLocal, UIRect& local) const {
+    if (FitToText* fit = Live(parts.fit))
+        if (Label* l = fit->label.Get(); l && l->IsAlive()) {
+            const float w = fit->WidthFor(l->NaturalWidth(scale_) / scale_);
+            local.x -= (w - local.w) * rt.pivot.x;
+            local.w = w;
+        }
+    Label* label = Live(parts.label);
+    const Node* icon = label ? label->ClearOf() : nullptr;
+    if (!icon || !icon->IsAlive() || icon->Parent() != node.Parent()) return;
+    const auto* irt = icon->GetComponent<RectTransform>();
+    if (!irt) return;
+    const UIRect r = irt->Compute(parentLocal);
+    const float gap = label->Clearance();
+    float x0 = local.x, x1 = local.x + local.w;
+    const bool left = r.x + r.w * 0.5f < x0 + (x1 - x0) * 0.5f;
+    const float inset = std::max(0.0f, left ? r.x + r.w + gap - x0 : x1 - (r.x - gap));
+    if (left || label->ClearBothSides()) x0 += inset;
+    if (!left || label->ClearBothSides()) x1 -= inset;
+    local.x = x0;
+    local.w = std::max(0.0f, x1 - x0);
+}
+
 void Canvas::Visit(Node* node, bool root, const UIRect& parentLocal, const Affine& parentAff, float alpha,
                    Color tint, const UIClip& clip, bool raycastable, float shift) {
     if (!node->IsAlive() || !node->ActiveSelf()) return;
@@ -100,6 +125,7 @@ void Canvas::Visit(Node* node, bool root, const UIRect& parentLocal, const Affin
 
     UIRect local = (rt && !root) ? rt->Compute(parentLocal) : parentLocal;
     local.y -= shift;
+    if (rt && !root) Fit(*node, parts, *rt, parentLocal, local);
 
     Button* button = Live(parts.button);
     Affine aff = parentAff;

@@ -58,6 +58,7 @@ private:
         Vec2 Apply(Vec2 p) const { return {offset.x + scale.x * p.x, offset.y + scale.y * p.y}; }
     };
     static Affine ScaleAbout(const Affine& a, Vec2 point, Vec2 s);
+    void Fit(const Node& node, UIParts& parts, const RectTransform& rt, const UIRect& parentLocal, UIRect& local) const;
     void Visit(Node* node, bool root, const UIRect& parentLocal, const Affine& parentAff, float alpha, Color tint,
                const UIClip& clip, bool raycastable, float shift);
 

@@ -25,8 +25,13 @@ void Label::Fields(FieldVisitor& v) {
     v.Field("richText", richText_);
     v.Field("raycastTarget", raycastTarget_);
     v.Field("shrinkToFit", shrinkToFit_);
+    v.Field("clearOf", clearOf_);
+    v.Field("clearance", clearance_);
+    v.Field("clearBothSides", clearBothSides_);
+    v.Field("centreGlyphs", centreGlyphs_);
     if (!v.Reading()) return;
     dirty_ = true;
+    naturalDirty_ = true;
     generation_ = 0;
     if (alignName_ == "left") align_ = TextAlign::Left;
     else if (alignName_ == "center") align_ = TextAlign::Center;
@@ -52,6 +57,7 @@ void Label::SetText(std::string_view text) {
     if (text == text_) return;
     text_.assign(text.data(), text.size());
     dirty_ = true;
+    naturalDirty_ = true;
 }
 
 void Label::SetFont(std::string_view font) {
@@ -60,25 +66,29 @@ void Label::SetFont(std::string_view font) {
     generation_ = 0;
 }
 
-void Label::Prepare(float widthPx, float canvasScale, float heightPx) {
+bool Label::ResolveFont() {
     TextEngine* text = GetTextEngine();
     if (!text) {
         static bool logged = false;
         if (!logged) log::Warning("[UI]", "no text engine set for the UI; labels draw nothing");
         logged = true;
-        return;
+        return false;
     }
     if (generation_ != ResourceGeneration()) {
         generation_ = ResourceGeneration();
         chain_ = ResolveFontChain(font_);
         dirty_ = true;  // a new language or a reset text engine
+        naturalDirty_ = true;
         if (chain_ == kNoChain && !warnedChain_) {
             warnedChain_ = true;
             log::Warning("[UI]", "Label '" + GetNode()->Name() + "': no font chain for font '" + font_ +
                                      "'; text not drawn");
         }
     }
-    if (chain_ == kNoChain) return;
+    return chain_ != kNoChain;
+}
+
+TextStyle Label::StyleFor(float widthPx, float canvasScale) const {
     TextStyle st;
     st.chain = chain_;
     st.pixelSize = std::max(1, int(std::lround(fontSize_ * canvasScale)));
@@ -87,10 +97,31 @@ void Label::Prepare(float widthPx, float canvasScale, float heightPx) {
     st.lineSpacing = lineSpacing_;
     st.outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(outlineWidth_ * canvasScale))) : 0;
     st.richText = richText_;
+    return st;
+}
+
+float Label::NaturalWidth(float canvasScale) {
+    if (!ResolveFont()) return 0;
+    const TextStyle st = StyleFor(0, canvasScale);
+    if (naturalDirty_ || !natural_ || !(st == naturalStyle_)) {
+        naturalStyle_ = st;
+        naturalDirty_ = false;
+        natural_ = GetTextEngine()->Layout(st, text_);
+    }
+    return natural_ ? natural_->contentWidth : 0;
+}
+
+void Label::Prepare(float widthPx, float canvasScale, float heightPx) {
+    if (!ResolveFont()) return;
+    TextEngine* text = GetTextEngine();
+    TextStyle st = StyleFor(widthPx, canvasScale);
     const float fitHeight = shrinkToFit_ ? std::floor(heightPx) : 0.0f;
-    if (!dirty_ && layout_ && st == style_ && fitHeight == fitHeight_) return;
+    // An unwrapped text's layout does not depend on the width, but its shrinking does.
+    const float fitWidth = shrinkToFit_ && !wrap_ ? std::floor(widthPx) : 0.0f;
+    if (!dirty_ && layout_ && st == style_ && fitHeight == fitHeight_ && fitWidth == fitWidth_) return;
     style_ = st;
     fitHeight_ = fitHeight;
+    fitWidth_ = fitWidth;
     dirty_ = false;
     layout_ = text->Layout(st, text_);
     ++layoutCount_;
@@ -112,6 +143,19 @@ void Label::Prepare(float widthPx, float canvasScale, float heightPx) {
     }
 }
 
+ScreenRect Label::InkBox() const {
+    if (!layout_ || layout_->quads.empty()) return {};
+    const Vec2 k = drawnScale_;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const GlyphQuad& q : layout_->quads) {
+        x0 = std::min(x0, q.min.x);
+        y0 = std::min(y0, q.min.y);
+        x1 = std::max(x1, q.max.x);
+        y1 = std::max(y1, q.max.y);
+    }
+    return {box_.x + x0 * k.x, box_.y + y0 * k.y, (x1 - x0) * k.x, (y1 - y0) * k.y};
+}
+
 void Label::Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, const UIClip& clip) {
     if (!layout_) return;
     const TextLayout& L = *layout_;
@@ -121,12 +165,21 @@ void Label::Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, c
     const float vf = valign_ == VerticalAlign::Top ? 0.0f : (valign_ == VerticalAlign::Middle ? 0.5f : 1.0f);
     float ox = rect.x + (rect.w - L.size.x * k.x) * hf;
     float oy = rect.y + (rect.h - L.size.y * k.y) * vf;
+    if (centreGlyphs_ && valign_ == VerticalAlign::Middle && L.lineCount == 1 && !L.quads.empty()) {
+        float top = L.quads.front().min.y, bottom = L.quads.front().max.y;
+        for (const GlyphQuad& q : L.quads) {
+            top = std::min(top, q.min.y);
+            bottom = std::max(bottom, q.max.y);
+        }
+        oy = rect.y + rect.h * 0.5f - (top + bottom) * 0.5f * k.y;
+    }
     const bool unscaled = k.x == 1.0f && k.y == 1.0f;
     if (unscaled) {  // whole pixels keep glyphs crisp
         ox = std::round(ox);
         oy = std::round(oy);
     }
     box_ = {ox, oy, L.size.x * k.x, L.size.y * k.y};
+    drawnScale_ = k;
     Color base{color_.r * tint.r, color_.g * tint.g, color_.b * tint.b, color_.a * tint.a};
     if (base.a <= 0) return;
     auto emit = [&](const GlyphQuad& q, Color c) {

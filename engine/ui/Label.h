@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/text/TextLayout.h"
 #include "engine/ui/UIDrawList.h"
@@ -48,6 +49,20 @@ public:
         shrinkToFit_ = on;
         dirty_ = true;
     }
+    // A sibling (an icon beside the text) whose rectangle the label's rectangle is narrowed to keep clear
+    // of, by `clearance` canvas units, whatever the text and the language; with `clearBothSides` the
+    // other side gives up as much, so the text stays centred where it was.
+    Node* ClearOf() const { return clearOf_.Get(); }
+    float Clearance() const { return clearance_; }
+    bool ClearBothSides() const { return clearBothSides_; }
+    void SetClearOf(Node* sibling, float clearance) {
+        clearOf_ = sibling;
+        clearance_ = clearance;
+    }
+    // A single line set to the middle centres its glyphs rather than its line box: a short pill keeps a
+    // script with tall ascenders or deep descenders (Arabic) inside it.
+    bool CentreGlyphs() const { return centreGlyphs_; }
+    void SetCentreGlyphs(bool on) { centreGlyphs_ = on; }
     bool RaycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
@@ -57,6 +72,12 @@ public:
     uint64_t LayoutCount() const { return layoutCount_; }
     // Where the text box was last drawn, in screen pixels.
     const ScreenRect& TextBox() const { return box_; }
+    // What the glyphs cover, in screen pixels, as last drawn (empty without glyphs).
+    ScreenRect InkBox() const;
+
+    // The widest line at the asked size, unwrapped and unshrunk, in pixels at this canvas scale (0 without
+    // a text engine or font): what a box that fits its text needs.
+    float NaturalWidth(float canvasScale);
 
     // Lays out again when something changed; `widthPx` and `heightPx` are the unscaled rectangle's size
     // in pixels (a height of 0 or less: no limit for shrinking).
@@ -65,6 +86,9 @@ public:
     void Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, const UIClip& clip);
 
 private:
+    bool ResolveFont();
+    TextStyle StyleFor(float widthPx, float canvasScale) const;
+
     std::string text_;
     std::string font_;
     std::string alignName_ = "left";
@@ -80,16 +104,25 @@ private:
     bool richText_ = true;
     bool raycastTarget_ = false;
     bool shrinkToFit_ = false;
+    Ref<Node> clearOf_;
+    float clearance_ = 16;
+    bool clearBothSides_ = false;
+    bool centreGlyphs_ = false;
 
+    std::shared_ptr<const TextLayout> natural_;
+    TextStyle naturalStyle_;
+    bool naturalDirty_ = true;
     std::shared_ptr<const TextLayout> layout_;
     TextStyle style_;  // as asked for, before any shrinking
     float fitHeight_ = 0;
+    float fitWidth_ = 0;
     FontChainId chain_ = kNoChain;
     uint32_t generation_ = 0;
     bool dirty_ = true;
     bool warnedChain_ = false;
     uint64_t layoutCount_ = 0;
     ScreenRect box_;
+    Vec2 drawnScale_{1, 1};
 };
 
 }  // namespace engine::ui

@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FitToText.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/OpacityGroup.h"
@@ -20,6 +21,7 @@ void UIParts::Refresh(const Node& node) {
     scroll = node.GetComponent<ScrollArea>();
     input = node.GetComponent<TextInput>();
     group = node.GetComponent<OpacityGroup>();
+    fit = node.GetComponent<FitToText>();
 }
 
 void RectTransform::Fields(FieldVisitor& v) {

@@ -18,6 +18,7 @@ class Button;
 class ScrollArea;
 class TextInput;
 class OpacityGroup;
+class FitToText;
 
 // A rectangle in canvas units (y down).
 struct UIRect {
@@ -33,6 +34,7 @@ struct UIParts {
     ScrollArea* scroll = nullptr;
     TextInput* input = nullptr;
     OpacityGroup* group = nullptr;
+    FitToText* fit = nullptr;
     size_t componentCount = size_t(-1);
     void Refresh(const Node& node);
 };

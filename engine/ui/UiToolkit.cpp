@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FitToText.h"
 #include "engine/ui/HandlerTable.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -20,6 +21,7 @@ void RegisterUiToolkitComponents() {
     r.Add<RectTransform>("RectTransform");
     r.Add<Image>("Image");
     r.Add<Label>("Label");
+    r.Add<FitToText>("FitToText");
     r.Add<Button>("Button");
     r.Add<HandlerTable>("HandlerTable");
     r.Add<ScrollArea>("ScrollArea");

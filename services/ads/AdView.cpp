@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Node.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/HandlerTable.h"
 #include "engine/ui/Label.h"
 #include "services/Logger.h"
@@ -24,6 +25,7 @@ void AdView::Fields(engine::FieldVisitor& v) {
     v.Field("btnClose", btnClose);
     v.Field("txtCountdown", txtCountdown);
     v.Field("objEarned", objEarned);
+    v.Field("btnAction", btnAction);
 }
 
 void AdView::Awake() {
@@ -40,6 +42,7 @@ void AdView::Awake() {
     engine::ui::HandlerTable* table = GetNode()->GetComponent<engine::ui::HandlerTable>();
     if (!table) table = GetNode()->AddComponent<engine::ui::HandlerTable>();
     table->RegisterHandler("OnCloseAd", [this] { OnCloseAd(); });
+    table->RegisterHandler("OnCallToAction", [this] { OnCallToAction(); });
     if (objEarned) objEarned->SetActive(false);
     Refresh();
 }
@@ -60,6 +63,7 @@ void AdView::Refresh() {
     const int seconds = left > 0 ? int(std::ceil(left - 1e-4f)) : 0;
     if (btnClose) btnClose->SetActive(CanClose());
     if (objEarned) objEarned->SetActive(Earned());
+    if (btnAction) btnAction->SetInteractable(CallToActionReady());
     if (txtCountdown) {
         txtCountdown->GetNode()->SetActive(seconds > 0);
         if (seconds != shownSeconds_ && seconds > 0)
@@ -74,6 +78,10 @@ void AdView::OnCloseAd() {
     const bool earned = Earned();
     GetWorld().Destroy(GetNode());
     Report(earned);
+}
+
+void AdView::OnCallToAction() {
+    if (CallToActionReady()) OnCloseAd();
 }
 
 void AdView::OnDestroy() {

@@ -11,6 +11,7 @@
 namespace engine {
 class Node;
 namespace ui {
+class Button;
 class Label;
 }
 }  // namespace engine
@@ -27,6 +28,12 @@ public:
     void SetClosedCallback(ClosedCallback callback) { onClosed_ = std::move(callback); }
     // The close button: ignored until the button has appeared.
     void OnCloseAd();
+    // The call to action ("Play now", "Keep merging"): this house advert is for the game being played,
+    // so it takes the player back to it, as the close button does but only once the advert has run its
+    // course (an interstitial's wait, a rewarded video to its end, so the reward is never lost by it).
+    // Until then it is greyed and a press does nothing.
+    void OnCallToAction();
+    bool CallToActionReady() const { return rewarded ? Earned() : CanClose(); }
 
     bool CanClose() const;
     bool Earned() const { return rewarded && elapsed_ >= duration; }
@@ -40,6 +47,7 @@ public:
     engine::Ref<engine::Node> btnClose;
     engine::Ref<engine::ui::Label> txtCountdown;
     engine::Ref<engine::Node> objEarned;
+    engine::Ref<engine::ui::Button> btnAction;
 
 protected:
     void Awake() override;

@@ -20,6 +20,7 @@
 #include "engine/core/World.h"
 #include "engine/store/KeyValueStore.h"
 #include "storage/OfflineData.h"
+#include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
 using Orvex::OfflineData;
@@ -44,7 +45,7 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("PLUMDROP_AUDIO_DRIVER", "dummy", 1);
-        root_ = new fs::path(fs::temp_directory_path() / ("plumdrop-audio-" + std::to_string(::getpid())));
+        root_ = new fs::path(pd::test::TempPath("plumdrop-audio"));
         fs::create_directories(*root_ / "Sounds");
         fs::create_directories(*root_ / "Audio");
         std::string manifest = "[";

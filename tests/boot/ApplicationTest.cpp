@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/store/KeyValueStore.h"
+#include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -92,8 +93,7 @@ private:
 class Application : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("plumdrop-app-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = pd::test::TestTempPath("plumdrop-app");
         fs::remove_all(dir_);
     }
     void TearDown() override {

@@ -43,6 +43,7 @@
 #include "ui/SplashScreen.h"
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
+#include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
 using Orvex::OfflineData;
@@ -57,7 +58,7 @@ protected:
     void SetUp() override {
         static const bool registered = (boot::RegisterAllComponents(), true);
         (void)registered;
-        dir_ = fs::temp_directory_path() / ("plumdrop-boot-" + std::to_string(::getpid()));
+        dir_ = pd::test::TempPath("plumdrop-boot");
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "assets");
         engine::paths::SetAssetRoots({(dir_ / "assets").string(), PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "boot/Recorder.h"
 #include "boot/Script.h"
 #include "engine/core/Input.h"
+#include "tests/support/TempPath.h"
 
 using namespace boot;
 namespace fs = std::filesystem;
 
 TEST(Recorder, WritesWhatTheFrameLoopHandedOutAndReadsBackAsAScript) {
-    const fs::path file = fs::temp_directory_path() / ("plumdrop-recorder-" + std::to_string(::getpid()) + ".rec");
+    const fs::path file = pd::test::TempPath("plumdrop-recorder").string() + ".rec";
     engine::Input in;
     in.AddHandler([](const engine::PointerEvent&) { return true; });
     {

@@ -7,19 +7,13 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "boot/GameSession.h"
-#include "boot/RegisterAllComponents.h"
 #include "boot/UiQuery.h"
-#include "engine/core/Paths.h"
 #include "engine/core/PlayArea.h"
-#include "engine/core/Random.h"
 #include "engine/core/SdlEvents.h"
 #include "engine/core/World.h"
 #include "engine/render/Window.h"
@@ -27,12 +21,9 @@
 #include "game/Game.h"
 #include "gameplay/Block.h"
 #include "gameplay/Level.h"
-#include "services/GameApplication.h"
-#include "services/ads/AdsMode.h"
+#include "tests/e2e/PlaySession.h"
 #include "ui/SettingView.h"
 #include "ui/UIManager.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,15 +33,6 @@ constexpr const char* kBoardKey = "OFFLINE_LEVEL_SAVE";
 class ApplicationPause : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool registered = (boot::RegisterAllComponents(), true);
-        (void)registered;
-        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
-        dir_ = fs::temp_directory_path() / ("plumdrop-pause-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        boot::OpenDataFolder(dir_.string());
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Off);
-        engine::Random::Global().Seed(21);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         engine::WindowOptions wo;
         wo.offscreen = true;
@@ -60,24 +42,20 @@ protected:
         wo.msaaSamples = 0;
         window_ = engine::Window::Create(wo);
         if (!window_) GTEST_SKIP() << "no GL context available";
-        session_ = std::make_unique<boot::GameSession>(window_.get());
+        play_ = std::make_unique<pdtest::PlaySession>(21, Orvex::AdsMode::Off, "pause", window_.get());
     }
     void TearDown() override {
-        session_.reset();
+        play_.reset();
         window_.reset();
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
-        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
-    engine::World& World() { return session_->World(); }
+    engine::World& World() { return play_->World(); }
     Plumdrop::Level* Level() { return World().FindObjectOfType<Plumdrop::Level>(); }
 
     // One frame the way the executable runs it: the window's events, then the frame.
     void Frame() {
         engine::PumpResult pump = engine::PumpSdlEvents(World());
-        if (pump.pauseChanged) session_->Systems().SetPaused(pump.paused);
+        if (pump.pauseChanged) play_->Session().Systems().SetPaused(pump.paused);
         World().RunFrame(kFrame);
     }
     bool RunUntil(const std::function<bool()>& done, int maxFrames) {
@@ -86,6 +64,15 @@ protected:
             Frame();
         }
         return done();
+    }
+    // Press at (x, y), move `dx` sideways and release, a frame each, as a player's drag comes.
+    void DragOverFrames(int x, int y, int dx) {
+        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Frame();
+        Mouse(SDL_MOUSEMOTION, x + dx, y);
+        Frame();
+        Mouse(SDL_MOUSEBUTTONUP, x + dx, y);
+        Frame();
     }
     void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     void WindowEvent(Uint8 what) {
@@ -115,9 +102,8 @@ protected:
         Push(e);
     }
 
-    fs::path dir_;
     std::unique_ptr<engine::Window> window_;
-    std::unique_ptr<boot::GameSession> session_;
+    std::unique_ptr<pdtest::PlaySession> play_;
 };
 
 TEST_F(ApplicationPause, FocusLossHoldsPlayAndSavesTheBoardAtRestFocusBackCarriesOn) {
@@ -146,12 +132,7 @@ TEST_F(ApplicationPause, FocusLossHoldsPlayAndSavesTheBoardAtRestFocusBackCarrie
     Plumdrop::Block* flying = Level()->GetActiveBlock();
     ASSERT_NE(flying, nullptr);
     const int cx = int(area.x + area.width / 2), y = int(area.height * 0.6f);
-    Mouse(SDL_MOUSEBUTTONDOWN, cx, y);
-    Frame();
-    Mouse(SDL_MOUSEMOTION, cx + 10, y);
-    Frame();
-    Mouse(SDL_MOUSEBUTTONUP, cx + 10, y);
-    Frame();
+    DragOverFrames(cx, y, 10);
     ASSERT_EQ(Level()->GetState(), Plumdrop::Level::State::WAIT) << "the mouse did not launch the block";
     for (int f = 0; f < 5; ++f) Frame();
     const engine::Vec3 before = flying->GetBodyPosition();
@@ -228,12 +209,7 @@ TEST_F(ApplicationPause, PressesInTheBackgroundAndTheFocusingClickOnlyFocus) {
     }
 
     // Focused, the same drag plays.
-    Mouse(SDL_MOUSEBUTTONDOWN, cx, y);
-    Frame();
-    Mouse(SDL_MOUSEMOTION, cx + 10, y);
-    Frame();
-    Mouse(SDL_MOUSEBUTTONUP, cx + 10, y);
-    Frame();
+    DragOverFrames(cx, y, 10);
     EXPECT_EQ(Level()->GetState(), Plumdrop::Level::State::WAIT) << "a focused drag did not launch";
 }
 

@@ -3,17 +3,11 @@
 // upright plays in a centred portrait column, so the game sees the column as its screen.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "boot/GameSession.h"
-#include "boot/RegisterAllComponents.h"
-#include "engine/core/Paths.h"
 #include "engine/core/PlayArea.h"
-#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/CameraComponent.h"
@@ -21,8 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "gameplay/Level.h"
-#include "services/GameApplication.h"
-#include "services/ads/AdsMode.h"
+#include "tests/e2e/PlaySession.h"
 #include "ui/HUDView.h"
 
 namespace fs = std::filesystem;
@@ -33,24 +26,7 @@ namespace {
 
 class BoardFraming : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static const bool registered = (boot::RegisterAllComponents(), true);
-        (void)registered;
-        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
-        dir_ = fs::temp_directory_path() / ("plumdrop-framing-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        boot::OpenDataFolder(dir_.string());
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Off);
-        engine::Random::Global().Seed(5);
-    }
-    void TearDown() override {
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
-        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    pdtest::PlayEnvironment env_{"framing", 5, Orvex::AdsMode::Off};
 };
 
 // The box of a node's collider, in world space (the board's parts are not rotated).

@@ -9,23 +9,19 @@
 #include <memory>
 #include <optional>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "boot/Bot.h"
 #include "boot/GameSession.h"
-#include "boot/RegisterAllComponents.h"
 #include "boot/StateDump.h"
-#include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/store/KeyValueStore.h"
 #include "gameplay/BlockData.h"
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
 #include "storage/OfflineData.h"
+#include "tests/e2e/PlaySession.h"
 #include "ui/UIManager.h"
 #include "engine/core/Node.h"
 
@@ -37,23 +33,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class BotGame : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static const bool registered = (boot::RegisterAllComponents(), true);
-        (void)registered;
-        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
-        dir_ = fs::temp_directory_path() / ("plumdrop-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        // As the executable runs its bot: a bot cannot watch an advert.
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Instant);
-    }
-    void TearDown() override {
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
-        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    // As the executable runs its bot: a bot cannot watch an advert. Each test opens the folder and
+    // seeds the game for itself.
+    pdtest::PlayEnvironment env_{"e2e", 0, Orvex::AdsMode::Instant};
+    const fs::path& dir_ = env_.Dir();
 };
 
 TEST_F(BotGame, SeededBotMergesAndARestartRestoresTheSavedBoard) {

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
+#include "tests/support/TempPath.h"
 
 extern char** environ;
 
@@ -62,8 +62,8 @@ class DataFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kGame)) << kGame;
-        dir_ = fs::temp_directory_path() / ("plumdrop-datafolder-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(std::random_device{}()));
+        dir_ = pd::test::TestTempPath("plumdrop-datafolder");
+        fs::remove_all(dir_);
         fs::create_directories(dir_ / "home");
         fs::create_directories(dir_ / "cwd");
     }

@@ -8,23 +8,16 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "boot/GameSession.h"
-#include "boot/RegisterAllComponents.h"
 #include "engine/console/Console.h"
 #include "engine/core/Node.h"
-#include "engine/core/Paths.h"
-#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/ui/Label.h"
 #include "services/Logger.h"
-#include "engine/store/KeyValueStore.h"
 #include "game/GameManager.h"
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
-#include "services/ads/AdsMode.h"
 #include "storage/OfflineData.h"
+#include "tests/e2e/PlaySession.h"
 #include "ui/HUDView.h"
 #include "ui/MetaController.h"
 #include "ui/UIManager.h"
@@ -38,49 +31,28 @@ namespace {
 class DebugConsole : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool registered = (boot::RegisterAllComponents(), true);
-        (void)registered;
         engine::console::CommandRegistry::Shared().Clear();
-        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
-        dir_ = fs::temp_directory_path() / ("plumdrop-debug-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        boot::OpenDataFolder(dir_.string());
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Instant);
-        engine::Random::Global().Seed(5);
-        session_ = std::make_unique<boot::GameSession>();
+        play_ = std::make_unique<pdtest::PlaySession>(5, Orvex::AdsMode::Instant, "debug");
         ASSERT_TRUE(RunUntil([] { return Plumdrop::Level::FromHost() && Hud(); }));
         gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);
     }
     void TearDown() override {
-        session_.reset();
+        play_.reset();
         engine::console::CommandRegistry::Shared().Clear();
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
-        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     static HUDView* Hud() {
         UIManager* ui = UIManager::Instance();
         return ui ? ui->GetActiveView<HUDView>(UILayer::FOREGROUND) : nullptr;
     }
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int f = 0; f < maxFrames; ++f) {
-            if (done()) return true;
-            session_->World().RunFrame(1.0f / 60);
-        }
-        return done();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) session_->World().RunFrame(1.0f / 60);
-    }
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) { return play_->RunUntil(done, maxFrames); }
+    void Frames(int n) { play_->Frames(n); }
     bool Run(const std::string& line) { return gm->GetTerminal()->RunCommandLine(line); }
     const engine::console::LogEntry& Last() { return LogBuffer::Shared().At(LogBuffer::Shared().Size() - 1); }
-    engine::Vec2 Screen() { return session_->World().GetInput().ScreenSize(); }
+    engine::Vec2 Screen() { return play_->World().GetInput().ScreenSize(); }
+    const fs::path& Dir() const { return play_->Dir(); }
 
-    fs::path dir_;
-    std::unique_ptr<boot::GameSession> session_;
+    std::unique_ptr<pdtest::PlaySession> play_;
     GameManager* gm = nullptr;
 };
 
@@ -255,9 +227,9 @@ TEST_F(DebugConsole, ResetAndClearSaveEmptyTheSavedData) {
     gm->savedEpisodeHashes.push_back({1, 2, 3, 4, true});
     gm->SaveData();
     EXPECT_TRUE(Run("clear_save"));
-    EXPECT_EQ(fs::file_size(dir_ / "game.bin"), 4u);
+    EXPECT_EQ(fs::file_size(Dir() / "game.bin"), 4u);
     EXPECT_EQ(Orvex::OfflineData::GetInt("SAVE_MONEY"), 77);
     EXPECT_TRUE(Run("reset"));
     EXPECT_FALSE(Orvex::OfflineData::ContainsKey("SAVE_MONEY"));
-    EXPECT_EQ(fs::file_size(dir_ / "game.bin"), 4u);
+    EXPECT_EQ(fs::file_size(Dir() / "game.bin"), 4u);
 }

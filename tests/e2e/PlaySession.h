@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "boot/GameSession.h"
@@ -29,6 +27,7 @@
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
+#include "tests/support/TempPath.h"
 #include "ui/UIManager.h"
 
 namespace Plumdrop {
@@ -40,36 +39,48 @@ struct LevelTestPeer {
 
 namespace pdtest {
 
+// What every in-process game needs around it: the components registered, the game's assets, a fresh
+// data folder of its own opened as the player's, an advert mode and the seed. Undone when it goes:
+// adverts back to normal, the store back in memory (closing the folder's file), the folder removed.
+class PlayEnvironment {
+public:
+    PlayEnvironment(const std::string& tag, uint64_t seed, Orvex::AdsMode ads)
+        : folder_(pd::test::TempPath("plumdrop-" + tag + "-" + std::to_string(seed))) {
+        static const bool registered = (boot::RegisterAllComponents(), true);
+        (void)registered;
+        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+        boot::OpenDataFolder(folder_.Path().string());
+        Orvex::GameApplication::SetAdsMode(ads);
+        engine::Random::Global().Seed(seed);
+    }
+    ~PlayEnvironment() {
+        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
+        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
+    }
+    PlayEnvironment(const PlayEnvironment&) = delete;
+    PlayEnvironment& operator=(const PlayEnvironment&) = delete;
+
+    const std::filesystem::path& Dir() const { return folder_.Path(); }
+
+private:
+    pd::test::ScratchDir folder_;
+};
+
 class PlaySession {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
+    // Headless, or drawing into `window` (which then also gives the screen its size).
     explicit PlaySession(uint64_t seed = 11, Orvex::AdsMode ads = Orvex::AdsMode::Instant,
-                         const std::string& tag = "play") {
-        static const bool registered = (boot::RegisterAllComponents(), true);
-        (void)registered;
-        engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
-        dir_ = std::filesystem::temp_directory_path() /
-               ("plumdrop-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(seed));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        boot::OpenDataFolder(dir_.string());
-        Orvex::GameApplication::SetAdsMode(ads);
-        engine::Random::Global().Seed(seed);
-        session_ = std::make_unique<boot::GameSession>();
-    }
-    ~PlaySession() {
-        session_.reset();
-        Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Normal);
-        engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+                         const std::string& tag = "play", engine::Window* window = nullptr)
+        : env_(tag, seed, ads), session_(std::make_unique<boot::GameSession>(window)) {}
+    ~PlaySession() { session_.reset(); }
     PlaySession(const PlaySession&) = delete;
     PlaySession& operator=(const PlaySession&) = delete;
 
     engine::World& World() { return session_->World(); }
-    const std::filesystem::path& Dir() const { return dir_; }
+    boot::GameSession& Session() { return *session_; }
+    const std::filesystem::path& Dir() const { return env_.Dir(); }
     int FrameNumber() const { return frame_; }
     // Ends the session (the store's file stays until this object goes).
     void Close() { session_.reset(); }
@@ -149,7 +160,7 @@ public:
     // Names of the analytics events written so far.
     std::vector<std::string> Events() const {
         std::vector<std::string> names;
-        std::ifstream in(dir_ / "analytics.jsonl");
+        std::ifstream in(Dir() / "analytics.jsonl");
         for (std::string line; std::getline(in, line);) {
             const auto j = nlohmann::json::parse(line, nullptr, false);
             if (j.is_object()) names.push_back(j.value("event", ""));
@@ -184,7 +195,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
+    PlayEnvironment env_;
     std::unique_ptr<boot::GameSession> session_;
     int frame_ = 0;
 };

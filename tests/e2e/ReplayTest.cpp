@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/TempPath.h"
 
 extern char** environ;
 
@@ -29,7 +30,7 @@ std::string Slurp(const fs::path& p) {
 class Replay : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("plumdrop-replay-test-" + std::to_string(::getpid()));
+        dir_ = pd::test::TempPath("plumdrop-replay-test");
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -23,9 +23,7 @@ public:
 
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = pd::test::TempPath("pd_game_manager") /
-               (std::string(info->test_suite_name()) + "." + info->name());
+        dir_ = pd::test::TestTempPath("pd_game_manager");
         std::filesystem::remove_all(dir_);
         engine::paths::SetDataDir(dir_.string());
         engine::paths::SetAssetRoots({std::string(PD_TEST_DATA_DIR) + "/game_manager_assets", PD_ASSETS_DIR});
@@ -44,7 +42,7 @@ protected:
         engine::log::RemoveSink(sink_);
         Orvex::AdMediation::SetInitialized(false);
         std::error_code ec;
-        std::filesystem::remove_all(dir_.parent_path(), ec);
+        std::filesystem::remove_all(dir_, ec);
     }
 
     GameManager* MakeManager() { return world_->CreateNode("GameManager")->AddComponent<GameManager>(); }

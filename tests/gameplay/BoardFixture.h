@@ -26,6 +26,7 @@
 #include "gameplay/RegisterGameplayComponents.h"
 #include "storage/OfflineData.h"
 #include "storage/SaveDataClass.h"
+#include "tests/support/TempPath.h"
 #include "ui/UIView.h"
 
 namespace Plumdrop {
@@ -118,10 +119,7 @@ protected:
             return true;
         }();
         (void)registered;
-        dataDir = (std::filesystem::temp_directory_path() /
-                   ("pd-gameplay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                      .string();
+        dataDir = pd::test::TestTempPath("pd-gameplay").string();
         engine::paths::SetDataDir(dataDir);
         engine::paths::SetAssetRoots({PD_TEST_DATA_DIR, PD_ASSETS_DIR});
         engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());

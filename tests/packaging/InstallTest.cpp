@@ -2,13 +2,13 @@
 // installed game runs from another folder on its own assets.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,7 @@ int Shell(const std::string& command, const fs::path& output) {
 class Install : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        stage_ = fs::temp_directory_path() / ("plumdrop-install-" + std::to_string(::getpid()));
+        stage_ = pd::test::TempPath("plumdrop-install");
         fs::remove_all(stage_);
         fs::create_directories(stage_);
         installRc_ = Shell("DESTDIR='" + stage_.string() + "' '" PD_CMAKE "' --install '" PD_BUILD_DIR "' --prefix /usr",

@@ -27,9 +27,7 @@ struct LoggedLine {
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = pd::test::TempPath("pd_services") /
-               (std::string(info->test_suite_name()) + "." + info->name());
+        dir_ = pd::test::TestTempPath("pd_services");
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "assets");
         engine::paths::SetDataDir((dir_ / "data").string());
@@ -51,7 +49,7 @@ protected:
         unsetenv("PLUMDROP_API_URL");
         unsetenv("PLUMDROP_SERVICES_TOKEN");
         std::error_code ec;
-        std::filesystem::remove_all(dir_.parent_path(), ec);
+        std::filesystem::remove_all(dir_, ec);
     }
 
     template <class T>

@@ -9,6 +9,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "storage/SaveDataClass.h"
 #include "storage/StoreKeys.h"
+#include "tests/support/TempPath.h"
 
 using Orvex::OfflineData;
 
@@ -168,19 +169,11 @@ TEST_F(SaveDataClassTest, EraseAllBringsBackTheDefaults) {
 
 }  // namespace
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <random>
-
 namespace {
 
 TEST(OfflineDataOnDisk, ValuesSurviveARestartOfTheGame) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("offlinedata-" + std::to_string(::getpid()) + "-" +
-                                                std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
-    std::string path = (dir / engine::KeyValueStore::kFileName).string();
+    const pd::test::ScratchDir dir(pd::test::TestTempPath("offlinedata"));
+    const std::string path = (dir.Path() / engine::KeyValueStore::kFileName).string();
     engine::KeyValueStore::SetDefault(engine::KeyValueStore::Open(path));
     SaveDataClass::SetBestScore(2048);
     SaveDataClass::SetPowerBomb(0);
@@ -195,7 +188,6 @@ TEST(OfflineDataOnDisk, ValuesSurviveARestartOfTheGame) {
     EXPECT_TRUE(OfflineData::GetBool(Orvex::StoreKeys::HAS_SHOW_RATE));
     EXPECT_EQ(OfflineData::GetFloat("volume"), 0.25f);
     engine::KeyValueStore::SetDefault(nullptr);
-    fs::remove_all(dir);
 }
 
 }  // namespace

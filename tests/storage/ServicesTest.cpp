@@ -3,12 +3,10 @@
 #include <netinet/in.h>
 #include <net/if.h>
 #include <arpa/inet.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "services/OrvexSDK.h"
 #include "services/TrackingManager.h"
 #include "services/Utils.h"
+#include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
 using Orvex::Utils;
@@ -38,8 +37,7 @@ protected:
         std::string tag, message;
     };
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("services-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+        dir_ = pd::test::TestTempPath("services");
         engine::paths::SetDataDir(dir_.string());
         sink_ = engine::log::AddSink(
             [](void* user, engine::log::Level level, std::string_view tag, std::string_view message) {

@@ -44,9 +44,7 @@ namespace {
 class ViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = pd::test::TempPath("pd_views") /
-              (std::string(info->test_suite_name()) + "." + info->name());
+        dir = pd::test::TestTempPath("pd_views");
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::paths::SetDataDir(dir.string());
@@ -77,7 +75,7 @@ protected:
         views::openLink = nullptr;
         engine::log::RemoveSink(sink);
         std::error_code ec;
-        std::filesystem::remove_all(dir.parent_path(), ec);
+        std::filesystem::remove_all(dir, ec);
     }
 
     void Frames(int n = 20) {

@@ -1,13 +1,17 @@
 // Pictures of the game in its languages, drawn offscreen: for each language the HUD during play and
-// the end view after a loss, each game on a fresh data folder and a fixed seed.
+// the end view after a loss, each game on a fresh data folder and a fixed seed. Views are opened by
+// tapping their buttons, as a player would.
 //
 //   plumdrop-language-pictures --out docs/pictures --size 540x960 AR JP KR RU VI ZH
 //   plumdrop-language-pictures --out docs/pictures --light EN      (the HUD in the light theme)
+//   plumdrop-language-pictures --picker EN DE                      (the settings and the language picker)
+//   plumdrop-language-pictures --adverts --light DE                (the interstitial and the rewarded advert)
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "boot/GameSession.h"
 #include "boot/RegisterAllComponents.h"
 #include "boot/Script.h"
+#include "boot/UiQuery.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/render/Window.h"
@@ -42,6 +47,21 @@ struct Run {
         if (!picture.empty()) session.Systems().RequestScreenshots({picture});
         session.World().RunFrame(kFrame);
     }
+    // Taps the centre of a button once it takes input; false when it never does.
+    bool Tap(const char* view, const char* name, int maxFrames = 60 * 10) {
+        std::optional<boot::ButtonOnScreen> b;
+        const bool found = Until([&] {
+            b = boot::FindButton(session.World(), view, name);
+            return b && b->takesInput && UIManager::Instance()->IsReady();
+        }, maxFrames);
+        if (!found) {
+            std::fprintf(stderr, "pictures: %s %s never took a tap\n", view, name);
+            return false;
+        }
+        const engine::Vec2 c = b->Centre();
+        Frame("tap " + std::to_string(c.x) + " " + std::to_string(c.y));
+        return true;
+    }
     bool Until(const std::function<bool()>& done, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
             if (done()) return true;
@@ -51,7 +71,13 @@ struct Run {
     }
 };
 
-bool Pictures(const std::string& code, bool light, const std::string& out, int w, int h) {
+enum class Set { HudAndEnd, Picker, Adverts };
+
+bool Open(Run& run, const char* view) {
+    return run.Until([&] { return boot::FindButton(run.session.World(), view, "BtnClose").has_value() && UIManager::Instance()->IsReady(); }, 60 * 10);
+}
+
+bool Pictures(const std::string& code, bool light, Set set, const std::string& out, int w, int h) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("plumdrop-pictures-" + std::to_string(::getpid()) + "-" + code);
     fs::remove_all(dir);
@@ -74,6 +100,42 @@ bool Pictures(const std::string& code, bool light, const std::string& out, int w
         auto level = [] { return Plumdrop::Level::FromHost(); };
         ok = run.Until([&] { return level() && level()->CanLaunch() && UIManager::Instance()->IsReady(); }, 60 * 30);
         run.Until([] { return false; }, 90);  // the tutorial hint and the score settle
+        const std::string name = code + (light ? "-light-" : "-") + size + ".png";
+        auto still = [&](int frames) { run.Until([] { return false; }, frames); };
+        if (set == Set::Picker) {
+            ok = ok && run.Tap("HUDView", "BtnSetting") && Open(run, "SettingView");
+            still(20);
+            run.Frame({}, out + "/settings-" + name);
+            ok = ok && run.Tap("SettingView", "BtnLanguage") && Open(run, "LanguagesView");
+            still(20);
+            run.Frame({}, out + "/languages-" + name);
+            run.Frame();
+        }
+        if (set == Set::Adverts) {
+            // Restarting from the settings shows an interstitial; continuing after a loss, a rewarded video.
+            ok = ok && run.Tap("HUDView", "BtnSetting") && run.Tap("SettingView", "BtnRestart") && Open(run, "AdInterstitial");
+            still(10);
+            run.Frame({}, out + "/ad-interstitial-" + name);
+            ok = ok && run.Tap("AdInterstitial", "BtnClose", 60 * 5);
+            ok = ok && run.Until([&] { return level() && level()->CanLaunch() && UIManager::Instance()->IsReady(); }, 60 * 30);
+            if (ok) {
+                level()->launchSpeed = 1.0f;
+                run.Frame("press " + std::to_string(w / 2) + " " + std::to_string(h * 2 / 3));
+                run.Frame("release " + std::to_string(w / 2) + " " + std::to_string(h * 2 / 3));
+            }
+            ok = ok && run.Until([] { return Orvex::GameApplication::Instance()->IsRewardedVideoReady(); }, 60 * 30) &&
+                 run.Tap("WinView", "BtnContinue", 60 * 30) && Open(run, "AdRewarded");
+            still(10);
+            run.Frame({}, out + "/ad-rewarded-" + name);
+            still(60 * 5);
+            run.Frame({}, out + "/ad-rewarded-earned-" + name);
+            run.Frame();
+        }
+        if (set != Set::HudAndEnd) {
+            run.Frame();
+            fs::remove_all(dir);
+            return ok;
+        }
         const std::string hud = out + "/hud-" + (light ? std::string("light") : code) + "-" + size + ".png";
         run.Frame({}, hud);
         if (!light && ok) {
@@ -99,11 +161,13 @@ bool Pictures(const std::string& code, bool light, const std::string& out, int w
 int main(int argc, char** argv) {
     std::string out = "docs/pictures", size = "540x960";
     std::vector<std::string> codes;
-    bool light = false;
+    bool light = false, picker = false, adverts = false;
     CLI::App app{"Pictures of the HUD and the end view in the game's languages"};
     app.add_option("--out", out, "Folder for the PNG files");
     app.add_option("--size", size, "Window size WxH");
-    app.add_flag("--light", light, "The HUD in the light theme instead");
+    app.add_flag("--light", light, "The HUD in the light theme instead (or the picker's or adverts' pictures in it)");
+    app.add_flag("--picker", picker, "The settings view and the language picker instead");
+    app.add_flag("--adverts", adverts, "The interstitial and the rewarded advert instead");
     app.add_option("codes", codes, "Language codes")->required();
     CLI11_PARSE(app, argc, argv);
     int w = 0, h = 0;
@@ -114,11 +178,12 @@ int main(int argc, char** argv) {
     }
     engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
     boot::RegisterAllComponents();
-    Orvex::GameApplication::SetAdsMode(Orvex::AdsMode::Instant);
+    Orvex::GameApplication::SetAdsMode(adverts ? Orvex::AdsMode::Normal : Orvex::AdsMode::Instant);
+    const Set set = adverts ? Set::Adverts : picker ? Set::Picker : Set::HudAndEnd;
     std::filesystem::create_directories(out);
     int failed = 0;
     for (const auto& code : codes)
-        if (!Pictures(code, light, out, w, h)) {
+        if (!Pictures(code, light, set, out, w, h)) {
             std::fprintf(stderr, "pictures of %s: the game did not reach its views\n", code.c_str());
             ++failed;
         }

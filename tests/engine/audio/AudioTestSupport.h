@@ -1,14 +1,13 @@
 // Shared helpers for the audio tests: a log recorder and a scratch folder of generated clips.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
+#include "tests/support/TempPath.h"
 
 namespace audiotest {
 
@@ -41,23 +40,9 @@ private:
 };
 
 // A per-process scratch folder, removed at the end.
-class ScratchDir {
+class ScratchDir : public pd::test::ScratchDir {
 public:
-    ScratchDir() {
-        path_ = std::filesystem::temp_directory_path() / ("pd-audio-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+    ScratchDir() : pd::test::ScratchDir(pd::test::TempPath("pd-audio-test")) {}
 };
 
 // A steady sine with short fades, written as a WAV.

@@ -9,13 +9,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 TEST(Paths, ReadFileGivesEveryByteOrNothing) {
-    const fs::path dir = fs::temp_directory_path() / ("paths-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const pd::test::ScratchDir scratch(pd::test::TempPath("paths-test"));
+    const fs::path& dir = scratch.Path();
     // Binary bytes (a NUL, a CR LF) and a file larger than one read buffer come back unchanged.
     std::string big(3 * 1024 * 1024 + 17, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = char((i * 131) % 251);
@@ -33,7 +34,6 @@ TEST(Paths, ReadFileGivesEveryByteOrNothing) {
     auto status = paths::ReadFile("/proc/self/status");
     ASSERT_TRUE(status);
     EXPECT_NE(status->find("Pid:"), std::string::npos);
-    fs::remove_all(dir);
 }
 
 namespace {

@@ -12,12 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
@@ -50,8 +50,8 @@ struct LogCapture {
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("kvstore-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        dir_ = pd::test::TestTempPath("kvstore-test");
+        fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "store.db").string();
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "TextTestFonts.h"
+#include "tests/support/TempPath.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ TEST_F(EmojiAtlasTest, UndecodedPixelsMatchTheImageAndAShortFileFallsBackToIt) {
 
     // A raw file of the wrong size is ignored with a warning; the image still gives the pixels.
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("atlas-raw-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const pd::test::ScratchDir scratch(pd::test::TempPath("atlas-raw"));
+    const fs::path& dir = scratch.Path();
     const fs::path src = fs::path(atlas.ImagePath()).parent_path();
     fs::copy_file(src / "emoji_atlas.json", dir / "emoji_atlas.json", fs::copy_options::overwrite_existing);
     fs::copy_file(src / "emoji_atlas.png", dir / "emoji_atlas.png", fs::copy_options::overwrite_existing);
@@ -124,7 +124,6 @@ TEST_F(EmojiAtlasTest, UndecodedPixelsMatchTheImageAndAShortFileFallsBackToIt) {
     ASSERT_TRUE(copy.LoadPixels(px, cw, ch));
     EXPECT_EQ(px, rgba);
     EXPECT_EQ(logs.CountTag("[Emoji]"), 1u);
-    fs::remove_all(dir);
 }
 
 TEST(EmojiAtlasFile, BadIndexIsRefusedAndLogged) {
