@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/core/Node.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIEventSystem.h"
 #include "services/AdMediation.h"
 #include "services/GameApplication.h"
 #include "services/RegisterServicesComponents.h"
@@ -40,6 +41,7 @@ protected:
         if (withViewManager) {
             world_->Instantiate(world_->LoadTemplate("UI/UIManager").get());
             EXPECT_NE(UIManager::Instance(), nullptr);
+            events_ = world_->CreateNode("EventSystem")->AddComponent<engine::ui::UIEventSystem>();
         }
         auto* app = Make<GameApplication>("Services");
         world_->RunFrame(0.02f);
@@ -48,10 +50,23 @@ protected:
     void RunFor(float seconds) {
         for (int i = 0, n = int(std::lround(seconds / 0.02f)); i < n; ++i) world_->RunFrame(0.02f);
     }
-    static void PressClose(AdView* view) {
+    // A finger's taps on the centre of the close button's laid-out rectangle, within one frame.
+    void PressClose(AdView* view, int times = 1) {
         ASSERT_TRUE(view->btnClose);
-        view->btnClose->GetComponent<engine::ui::Button>()->Click();
+        ASSERT_NE(events_, nullptr);
+        events_->RaycastAll({0, 0}, hits_);  // lays every canvas out afresh
+        auto* rt = view->btnClose->GetComponent<engine::ui::RectTransform>();
+        ASSERT_NE(rt, nullptr);
+        const auto& r = rt->ScreenRectPx();
+        const engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+        for (int i = 0; i < times; ++i) {
+            world_->GetInput().QueuePointerDown(0, centre);
+            world_->GetInput().QueuePointerUp(0, centre);
+        }
+        world_->RunFrame(0.02f);
     }
+    engine::ui::UIEventSystem* events_ = nullptr;
+    std::vector<engine::ui::UIRaycastHit> hits_;
 };
 
 TEST_F(AdsTest, InstantAndOffAnswerAtOnceAndExactlyOnce) {
@@ -128,8 +143,7 @@ TEST_F(AdsTest, InterstitialClosesOnlyAfterItsDelayInRealTime) {
     RunFor(0.4f);
     EXPECT_TRUE(view->btnClose->ActiveSelf());
     EXPECT_FALSE(view->txtCountdown->GetNode()->ActiveSelf());
-    PressClose(view);
-    view->OnCloseAd();  // a second press in the same frame
+    PressClose(view, 2);  // a second press in the same frame
     EXPECT_EQ(closed, 1);
     RunFor(0.2f);
     EXPECT_EQ(closed, 1);
