@@ -32,7 +32,12 @@ GameSystems::GameSystems(World& world, Window* window) : world_(world), window_(
     if (!atlas_.Load()) log::Error("[App]", "the emoji atlas is missing; blocks and icons show no emoji");
     ui::SetSpriteAtlas(&atlas_);
     AudioDeviceOptions audio;
-    if (!window_) audio.driver = "dummy";  // headless runs take the same path, silently
+    if (!window_) {
+        audio.driver = "dummy";  // headless runs take the same path, silently
+        // Their frames outrun the wall clock: sounds end on the game's clock, as a player hears them,
+        // so the sound system's pool stays the size a real game needs.
+        audio_.SetClock([&world] { return world.GetTime().unscaledTime; });
+    }
     audio::UseAudioDevice(&audio_);
     audio_.Open(audio);
     // The views' click, close, prompt and game-over sounds go to the scene's sound system.

@@ -208,7 +208,10 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
 void AudioDevice::Close() {
     if (!open_) return;
     Mix_HaltChannel(-1);
-    for (AudioSource* s : sources_) s->voice_ = -1;
+    for (AudioSource* s : sources_) {
+        s->voice_ = -1;
+        s->playing_ = false;
+    }
     voices_.clear();
     freeVoices_.clear();
     // Handles still held elsewhere keep their chunk alive; the generation check stops them playing.

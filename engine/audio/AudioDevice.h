@@ -2,6 +2,7 @@
 // If no device can be opened the object stays silent: every call still works and plays nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,13 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const { return paused_; }
 
+    // A run whose frames do not follow the wall clock (headless) gives its own clock, in seconds: a
+    // sound then counts as playing until its length has passed on it, as a player would hear it,
+    // rather than until the output, running at wall speed, gets to its end. Empty: the output says.
+    void SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    bool HasClock() const { return static_cast<bool>(clock_); }
+    double ClockNow() const { return clock_ ? clock_() : 0.0; }
+
     // Mixer voices allocated so far; grows with the sources that exist and never shrinks.
     int VoiceCount() const { return int(voices_.size()); }
     unsigned Generation() const { return generation_; }
@@ -85,6 +93,7 @@ private:
     int outputChannels_ = 0;
     unsigned generation_ = 0;
     AudioMixer mixer_ = AudioMixer::Standard();
+    std::function<double()> clock_;
     // Every live source; each holds one voice while the device is open.
     std::vector<AudioSource*> sources_;
     // Voice index -> owning source, nullptr when free.

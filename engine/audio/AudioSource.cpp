@@ -33,13 +33,23 @@ bool AudioSource::Play() {
     if (clip_.DeviceGeneration() != device_->Generation()) return false;
     if (Mix_PlayChannel(voice_, clip_.Native(), loop_ ? -1 : 0) < 0) return false;
     if (device_->IsPaused()) Mix_Pause(voice_);
+    startedAt_ = device_->ClockNow();
+    playingSeconds_ = clip_.Seconds();
+    playing_ = true;
+    playingLoop_ = loop_;
     return true;
 }
 
 void AudioSource::Stop() {
+    playing_ = false;
     if (voice_ >= 0) Mix_HaltChannel(voice_);
 }
 
-bool AudioSource::IsPlaying() const { return voice_ >= 0 && Mix_Playing(voice_) != 0; }
+bool AudioSource::IsPlaying() const {
+    if (voice_ < 0) return false;
+    if (device_ && device_->HasClock())
+        return playing_ && (playingLoop_ || device_->ClockNow() - startedAt_ < playingSeconds_);
+    return Mix_Playing(voice_) != 0;
+}
 
 }  // namespace engine

@@ -51,6 +51,11 @@ private:
     bool loop_ = false;
     float volume_ = 1.0f;
     AudioMixer::Group group_;
+    // On the device's own clock, when it has one: since when, and whether it plays on.
+    double startedAt_ = 0;
+    double playingSeconds_ = 0;
+    bool playing_ = false;
+    bool playingLoop_ = false;
 };
 
 }  // namespace engine

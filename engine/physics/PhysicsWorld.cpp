@@ -759,43 +759,46 @@ void PhysicsWorld::CollectContacts() {
     }
 }
 
-void PhysicsWorld::Deliver(Collider* self, Collider* other, const Contact& base, bool trigger) {
-    auto live = [this](const Collider* c) { return Live(c) && c->world_ == this; };
-    Contact c = base;
+void PhysicsWorld::Deliver(Collider* self, Collider* other, Contact& c, uint8_t hook) {
+    auto live = [this](const Collider* x) { return Live(x) && x->world_ == this; };
+    if (!live(self) || !live(other)) return;
     c.thisCollider = self;
     c.otherCollider = other;
     c.otherNode = other->GetNode();
     c.otherRigidbody = Live(other->body_) ? other->body_ : nullptr;
+    if (!Live(c.otherNode)) return;
     Node* targets[2] = {self->GetNode(), nullptr};
     if (self->body_ && self->body_->GetNode() != targets[0]) targets[1] = self->body_->GetNode();
-    const uint8_t hook = trigger ? Component::kHookTriggerContact : Component::kHookContact;
     for (Node* n : targets) {
         if (!n) continue;
-        const size_t count = n->Components().size();  // ones added by a handler wait for the next step
-        for (size_t i = 0; i < count && i < n->Components().size(); ++i) {
-            Component* comp = n->Components()[i].get();
+        const auto& components = n->Components();
+        const size_t count = components.size();  // ones added by a handler wait for the next step
+        for (size_t i = 0; i < count && i < components.size(); ++i) {
+            Component* comp = components[i].get();
             // Skipping one that would do nothing changes nothing the checks below look at.
-            if (!(comp->hooks_ & hook)) continue;
-            if (!live(self) || !live(other) || !Live(c.otherNode)) return;
-            if (!Live(comp) || !comp->IsActiveAndEnabled()) continue;
-            if (trigger)
+            if (!(comp->hooks_ & hook) || !Live(comp) || !comp->IsActiveAndEnabled()) continue;
+            if (hook == Component::kHookTriggerContact)
                 comp->OnTriggerContact(c);
             else
                 comp->OnContact(c);
+            // A handler may have destroyed either side.
+            if (!live(self) || !live(other) || !Live(c.otherNode)) return;
         }
     }
 }
 
 void PhysicsWorld::DeliverPairs(const std::vector<PendingContact>& pairs, bool trigger) {
-    // Both sides hear of it, each with the normal pointing toward itself.
+    const uint8_t hook = trigger ? Component::kHookTriggerContact : Component::kHookContact;
+    // Both sides hear of it, each with the normal pointing toward itself. One record, filled in
+    // place for each side: handlers only read it.
+    Contact c;
     for (const PendingContact& p : pairs) {
-        Contact c;
         c.point = p.point;
         c.separation = p.separation;
         c.normal = p.normal;
-        Deliver(p.a, p.b, c, trigger);
+        Deliver(p.a, p.b, c, hook);
         c.normal = -p.normal;
-        Deliver(p.b, p.a, c, trigger);
+        Deliver(p.b, p.a, c, hook);
     }
 }
 

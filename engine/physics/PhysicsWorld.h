@@ -119,7 +119,7 @@ private:
     void DeliverPairs(const std::vector<PendingContact>& pairs, bool trigger);
     void CollectTriggers();
     void DeliverTriggers();
-    void Deliver(Collider* self, Collider* other, const Contact& base, bool trigger);
+    void Deliver(Collider* self, Collider* other, Contact& c, uint8_t hook);
     Collider* ColliderFor(const btCollisionObject* obj, int childIndex) const;
     void GatherCandidates(const btVector3& lo, const btVector3& hi);
     void SyncClock();

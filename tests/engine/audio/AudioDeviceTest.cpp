@@ -121,6 +121,27 @@ TEST_F(AudioDeviceTest, SourcePlaysUntilStopped) {
     EXPECT_FALSE(source.IsPlaying());
 }
 
+// A headless run outruns the wall clock: its sounds end on its own clock, so a pool stays small.
+TEST_F(AudioDeviceTest, OnTheDevicesClockASoundEndsWhenItsLengthHasPassed) {
+    AudioDevice device;
+    double now = 10.0;
+    device.SetClock([&now] { return now; });
+    ASSERT_TRUE(device.Open(Dummy()));
+    AudioClip clip = device.LoadClip("tone.wav");  // 0.5 s
+    AudioSource once(device), looped(device);
+    ASSERT_TRUE(once.Play(clip, false));
+    ASSERT_TRUE(looped.Play(clip, true));
+    now = 10.49;
+    EXPECT_TRUE(once.IsPlaying());
+    now = 10.5;
+    EXPECT_FALSE(once.IsPlaying());  // the output itself, at wall speed, is still playing it
+    EXPECT_TRUE(looped.IsPlaying());
+    looped.Stop();
+    EXPECT_FALSE(looped.IsPlaying());
+    ASSERT_TRUE(once.Play(clip, false));  // again from its start
+    EXPECT_TRUE(once.IsPlaying());
+}
+
 TEST_F(AudioDeviceTest, PoolGrowsWhenBusyAndReusesFinishedSources) {
     AudioDevice device;
     ASSERT_TRUE(device.Open(Dummy()));
