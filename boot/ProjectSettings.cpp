@@ -42,6 +42,13 @@ void ApplyProjectSettings(engine::World& world) {
         if (d->is_number()) engine::PhysicsWorld::SetSleepDelay(d->get<float>());
         else engine::log::Warning("[Settings]", "physicsSleepDelay needs a number of seconds; default kept");
     }
+    if (auto r = j.find("physicsPenetrationRecovery"); r == j.end()) {
+        engine::PhysicsWorld::ResetPenetrationRecovery();
+    } else if (r->is_number()) {
+        engine::PhysicsWorld::SetPenetrationRecovery(r->get<float>());
+    } else {
+        engine::log::Warning("[Settings]", "physicsPenetrationRecovery needs a number from 0 to 1; default kept");
+    }
     if (auto f = j.find("targetFrameRate"); f != j.end() && f->is_number_integer() && f->get<int>() > 0)
         world.GetTime().targetFrameRate = f->get<int>();
 }

@@ -53,7 +53,7 @@ public:
     float dtalMove = 0.05f;
     // Drag while the block rests, so it settles instead of creeping; moving blocks keep the body's own.
     float restDrag = 10.0f;
-    float restAngularDrag = 10.0f;
+    float restAngularDrag = 50.0f;  // stops any turn within a step
 
     // ---- run-time state (public for views, tools and tests; written by the block itself)
     State state = State::WAIT;

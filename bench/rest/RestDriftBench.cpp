@@ -1,7 +1,10 @@
 // How far blocks creep after the game counts them at rest, over many seeded bot games (each played
 // from a fresh install to its first loss), with the bodies as shipped and with the bodies of before
 // the rest tuning. It also prints what a player feels, which a tuning must leave alone: launches per
-// game, score and highest value.
+// game, score and highest value, with their standard errors.
+// For tuning trials: PD_DRIFT_GAMES=N plays N games, PD_DRIFT_WORKERS=N forks N players,
+// PD_DRIFT_AFTER_ONLY=1 skips the untuned run, PD_DRIFT_EXTRA_ASSETS=DIR plays the shipped run with
+// DIR's files (say a changed Prefabs/Block.json or ProjectSettings.json) over the shipped ones.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -38,13 +41,13 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr float kFrame = 1.0f / 60.0f;
-// PD_DRIFT_GAMES=N plays fewer (or more) games, for a quick look while tuning.
-const int kGames = [] {
-    const char* n = std::getenv("PD_DRIFT_GAMES");
-    return n && std::atoi(n) > 0 ? std::atoi(n) : 200;
-}();
+int EnvCount(const char* name, int fallback) {
+    const char* n = std::getenv(name);
+    return n && std::atoi(n) > 0 ? std::atoi(n) : fallback;
+}
+const int kGames = EnvCount("PD_DRIFT_GAMES", 200);
+const int kWorkers = EnvCount("PD_DRIFT_WORKERS", 4);
 constexpr int kMaxLaunches = 150;  // a game that has not lost by then ends there
-constexpr int kWorkers = 4;
 constexpr float kSmallDrift = 0.05f;
 constexpr int kMaxRestFrames = 60 * 5;  // a rest is followed until the body sleeps, at most this long
 
@@ -52,6 +55,7 @@ struct GameResult {
     // One per rest that lasted until the body fell asleep (or five seconds): the farthest the block
     // went meanwhile. Rests ended by a hit, a merge or the end of the game are not counted.
     std::vector<float> drifts;
+    std::vector<float> quietDrifts;  // the rests during which no block in their pile was in motion
     int missed = 0;             // rests outside the lose margin that crept into it unnoticed
     int launches = 0, score = 0, maxValue = 0;
 };
@@ -62,8 +66,29 @@ struct OpenRest {
     float drift = 0;
     bool safe = false;    // rested outside the lose margin
     bool crept = false;   // and went inside it afterwards
+    bool quiet = true;    // no block touching its pile was in motion meanwhile
     int frames = 0;
 };
+
+// Whether every block in b's pile (blocks touching it, and those touching them) is at rest: a
+// drift then is creep, not a push passed on through the pile.
+bool PileAtRest(const Plumdrop::Block* b, const std::vector<engine::Ref<Plumdrop::Block>>& blocks) {
+    constexpr float kTouching = 1.3f;  // centre distance of two unit blocks side by side, turned a little
+    std::vector<const Plumdrop::Block*> todo{b}, seen{b};
+    while (!todo.empty()) {
+        const engine::Vec3 c = todo.back()->GetCenterPosition();
+        todo.pop_back();
+        for (const auto& ref : blocks) {
+            const Plumdrop::Block* n = ref.Get();
+            if (!n || std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+            if ((n->GetCenterPosition() - c).Length() > kTouching) continue;
+            if (!n->IsFree() || !n->IsStay()) return false;
+            seen.push_back(n);
+            todo.push_back(n);
+        }
+    }
+    return true;
+}
 
 GameResult PlayGame(int seed, const fs::path& dir) {
     GameResult r;
@@ -76,6 +101,7 @@ GameResult PlayGame(int seed, const fs::path& dir) {
     std::vector<engine::Ref<Plumdrop::Block>> measured;
     auto close = [&](OpenRest& o) {
         r.drifts.push_back(o.drift);
+        if (o.quiet) r.quietDrifts.push_back(o.drift);
         if (o.safe && o.crept) ++r.missed;
     };
     {
@@ -97,6 +123,7 @@ GameResult PlayGame(int seed, const fs::path& dir) {
                 const engine::Vec3 c = b->GetCenterPosition();
                 o.drift = std::max(o.drift, std::hypot(c.x - o.at.x, c.z - o.at.z));
                 if (c.z < margin) o.crept = true;
+                if (o.quiet && !PileAtRest(b, level->GetBlocks())) o.quiet = false;
                 // Asleep, or long enough: where it ended up is its drift.
                 if ((b->body && b->body->IsSleeping()) || ++o.frames > kMaxRestFrames) {
                     close(o);
@@ -117,7 +144,7 @@ GameResult PlayGame(int seed, const fs::path& dir) {
                     std::any_of(measured.begin(), measured.end(), [&](const auto& m) { return m.Get() == b; }))
                     continue;
                 const engine::Vec3 c = b->GetCenterPosition();
-                open.push_back({b, c, 0, c.z >= margin, false, 0});
+                open.push_back({b, c, 0, c.z >= margin, false, true, 0});
             }
             if (level->IsWin()) break;  // the game ends at its first loss
         }
@@ -134,9 +161,27 @@ GameResult PlayGame(int seed, const fs::path& dir) {
 struct Figures {
     size_t rests = 0;
     float p50 = 0, p99 = 0, worst = 0, smallShare = 0;
+    size_t quietRests = 0;
+    float quietSmallShare = 0;
     int missed = 0;
     double launches = 0, score = 0, maxValue = 0;
+    double launchesError = 0, scoreError = 0;  // standard errors of the two means
 };
+
+float SmallShare(const std::vector<float>& drifts) {
+    if (drifts.empty()) return 0;
+    return float(std::count_if(drifts.begin(), drifts.end(), [](float d) { return d < kSmallDrift; })) /
+           float(drifts.size());
+}
+
+double StandardError(const std::vector<double>& v) {
+    if (v.size() < 2) return 0;
+    double mean = 0, sq = 0;
+    for (double x : v) mean += x;
+    mean /= double(v.size());
+    for (double x : v) sq += (x - mean) * (x - mean);
+    return std::sqrt(sq / double(v.size() - 1) / double(v.size()));
+}
 
 // Plays games seed, seed + workers, ... in a child process each worker, so a run of 200 games uses a
 // few cores; the children report as JSON through a file.
@@ -151,7 +196,7 @@ Figures PlayAll(const fs::path& root, const std::vector<std::string>& assetRoots
             for (int seed = 1 + w; seed <= kGames; seed += kWorkers) {
                 GameResult g = PlayGame(seed, root / ("w" + std::to_string(w)));
                 out.push_back({{"drifts", g.drifts}, {"missed", g.missed}, {"launches", g.launches},
-                               {"score", g.score}, {"maxValue", g.maxValue}});
+                               {"score", g.score}, {"maxValue", g.maxValue}, {"quiet", g.quietDrifts}});
             }
             std::ofstream(root / ("w" + std::to_string(w) + ".json")) << out.dump();
             std::fflush(nullptr);
@@ -162,7 +207,8 @@ Figures PlayAll(const fs::path& root, const std::vector<std::string>& assetRoots
     for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
 
     Figures f;
-    std::vector<float> all;
+    std::vector<float> all, quiet;
+    std::vector<double> launches, scores;
     int games = 0;
     for (int w = 0; w < kWorkers; ++w) {
         std::ifstream in(root / ("w" + std::to_string(w) + ".json"));
@@ -171,9 +217,12 @@ Figures PlayAll(const fs::path& root, const std::vector<std::string>& assetRoots
         for (const auto& g : j) {
             ++games;
             for (float d : g["drifts"]) all.push_back(d);
+            for (float d : g["quiet"]) quiet.push_back(d);
             f.missed += g["missed"].get<int>();
-            f.launches += g["launches"].get<int>();
-            f.score += g["score"].get<int>();
+            launches.push_back(g["launches"].get<int>());
+            scores.push_back(g["score"].get<int>());
+            f.launches += launches.back();
+            f.score += scores.back();
             f.maxValue += g["maxValue"].get<int>();
         }
     }
@@ -182,14 +231,17 @@ Figures PlayAll(const fs::path& root, const std::vector<std::string>& assetRoots
         f.score /= games;
         f.maxValue /= games;
     }
+    f.launchesError = StandardError(launches);
+    f.scoreError = StandardError(scores);
+    f.quietRests = quiet.size();
+    f.quietSmallShare = SmallShare(quiet);
     std::sort(all.begin(), all.end());
     f.rests = all.size();
     if (!all.empty()) {
         f.p50 = all[all.size() / 2];
         f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
         f.worst = all.back();
-        f.smallShare = float(std::count_if(all.begin(), all.end(), [](float d) { return d < kSmallDrift; })) /
-                       float(all.size());
+        f.smallShare = SmallShare(all);
     }
     return f;
 }
@@ -211,10 +263,15 @@ fs::path UntunedAssets(const fs::path& root) {
             c.erase("rollingFriction");
             c.erase("spinningFriction");
         }
+        if (type == "Block") {  // no extra drag at rest: the body's own
+            c["restDrag"] = 0.05;
+            c["restAngularDrag"] = 0.5;
+        }
     }
     std::ofstream(dir / "Prefabs" / "Block.json") << block.dump(1);
     nlohmann::json settings = nlohmann::json::parse(engine::paths::ReadAssetText("ProjectSettings.json").value_or("{}"), nullptr, false);
     settings["physicsSleepDelay"] = 2.0;
+    settings.erase("physicsPenetrationRecovery");
     std::ofstream(dir / "ProjectSettings.json") << settings.dump(1);
     return dir;
 }
@@ -222,10 +279,12 @@ fs::path UntunedAssets(const fs::path& root) {
 Figures g_before, g_after;
 
 void Print(const char* name, const Figures& f) {
-    std::printf("%-8s %6zu rests  drift p50 %.3f  p99 %.3f  worst %.2f  under %.2f: %5.1f%%  crept into the margin %d"
-                "  | per game: %.1f launches, score %.0f, highest value %.2f\n",
-                name, f.rests, f.p50, f.p99, f.worst, kSmallDrift, 100.0 * f.smallShare, f.missed, f.launches,
-                f.score, f.maxValue);
+    if (!f.rests) return;
+    std::printf("%-8s %6zu rests  drift p50 %.3f  p99 %.3f  worst %.2f  under %.2f: %5.1f%% (%5.1f%% of %zu rests in a"
+                " pile at rest)  crept into the margin %d  | per game: %.1f ± %.1f launches, score %.0f ± %.0f,"
+                " highest value %.2f\n",
+                name, f.rests, f.p50, f.p99, f.worst, kSmallDrift, 100.0 * f.smallShare, 100.0 * f.quietSmallShare,
+                f.quietRests, f.missed, f.launches, f.launchesError, f.score, f.scoreError, f.maxValue);
 }
 
 void BM_RestDrift(benchmark::State& state) {
@@ -238,12 +297,16 @@ void BM_RestDrift(benchmark::State& state) {
     engine::paths::SetAssetRoots(shipped);
     for (auto _ : state) {
         const std::string untuned = UntunedAssets(root).string();
-        g_before = PlayAll(root / "before", {untuned, PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
-        g_after = PlayAll(root / "after", shipped);
+        if (!std::getenv("PD_DRIFT_AFTER_ONLY"))
+            g_before = PlayAll(root / "before", {untuned, PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
+        std::vector<std::string> after = shipped;
+        if (const char* extra = std::getenv("PD_DRIFT_EXTRA_ASSETS")) after.insert(after.begin(), extra);
+        g_after = PlayAll(root / "after", after);
     }
     state.counters["rests"] = double(g_after.rests);
     state.counters["drift_p99"] = g_after.p99;
     state.counters["under_0.05%"] = 100.0 * g_after.smallShare;
+    state.counters["quiet_under_0.05%"] = 100.0 * g_after.quietSmallShare;
     state.counters["launches/game"] = g_after.launches;
     state.counters["score/game"] = g_after.score;
     state.counters["maxValue/game"] = g_after.maxValue;
@@ -258,7 +321,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n--- rest drift over %d seeded bot games to their first loss (target: 99%% of rests under %.2f)\n",
+    std::printf("\n--- rest drift over %d seeded bot games to their first loss (target: 99%% of rests under %.2f;"
+                " ± is the standard error of the mean)\n",
                 kGames, kSmallDrift);
     Print("before", g_before);
     Print("after", g_after);

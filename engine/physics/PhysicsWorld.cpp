@@ -159,6 +159,34 @@ void PhysicsWorld::SetSleepDelay(float seconds) {
 
 float PhysicsWorld::SleepDelay() { return float(gDeactivationTime); }
 
+namespace {
+// Bullet's own contact and turn error reduction; a project setting may replace both.
+constexpr float kBulletContactErp = 0.2f, kBulletTurnErp = 0.1f;
+float g_contactErp = kBulletContactErp, g_turnErp = kBulletTurnErp;
+}  // namespace
+
+void PhysicsWorld::SetPenetrationRecovery(float share) {
+    if (!std::isfinite(share) || share <= 0 || share > 1) {
+        log::Warning("[Physics]", "penetration recovery " + std::to_string(share) + " is outside (0, 1]; kept " +
+                                      std::to_string(g_contactErp));
+        return;
+    }
+    g_contactErp = g_turnErp = share;
+    if (g_current) g_current->ApplySolverSettings();
+}
+
+void PhysicsWorld::ResetPenetrationRecovery() {
+    g_contactErp = kBulletContactErp;
+    g_turnErp = kBulletTurnErp;
+    if (g_current) g_current->ApplySolverSettings();
+}
+
+void PhysicsWorld::ApplySolverSettings() {
+    btContactSolverInfo& info = dynamics_->getSolverInfo();
+    info.m_erp2 = g_contactErp;
+    info.m_splitImpulseTurnErp = g_turnErp;
+}
+
 PhysicsWorld::PhysicsWorld(World* world)
     : world_(world ? world : World::Current()),
       config_(std::make_unique<btDefaultCollisionConfiguration>()),
@@ -172,6 +200,7 @@ PhysicsWorld::PhysicsWorld(World* world)
     dynamics_->setGravity(ToBt(gravity_));
     // Static colliders rarely move; their bounds are refreshed when they do.
     dynamics_->setForceUpdateAllAabbs(false);
+    ApplySolverSettings();
     contacts_.reserve(256);
     triggerHits_.reserve(64);
     pairsPrev_.reserve(64);

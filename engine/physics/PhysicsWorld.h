@@ -55,6 +55,12 @@ public:
     // Hands a body's drag fields to its simulated body.
     static void ApplyDrag(Rigidbody* rb);
     static float SleepDelay();
+    // Share of a contact's overlap the solver undoes each step, in position and in turn, for worlds
+    // made from now on and the current one. Bullet's own (0.2 and 0.1) undo a deep overlap so slowly
+    // that resting blocks are still being pushed apart after they stop. Values outside (0, 1] are
+    // logged and ignored.
+    static void SetPenetrationRecovery(float share);
+    static void ResetPenetrationRecovery();  // back to Bullet's own
 
     void FixedStep(float dt) override;
     void Render() override;
@@ -86,6 +92,7 @@ public:
     uint64_t StepCount() const { return stepCount_; }
 
 private:
+    void ApplySolverSettings();
     friend class Rigidbody;
     friend class Collider;
 

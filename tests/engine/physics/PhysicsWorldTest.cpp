@@ -291,6 +291,36 @@ TEST_F(PhysicsTest, BadDesignerValuesFallBackWithOneLine) {
     EXPECT_NEAR(box->Velocity().z, 2.0f, 1e-4f);
 }
 
+// Deeply overlapping boxes are pushed apart at the recovery share the live world was given; a bad
+// share is refused with a line and changes nothing.
+TEST_F(PhysicsTest, OverlapIsUndoneAtTheWorldsRecoveryShare) {
+    physics.SetGravity({0, 0, 0});
+    auto gapAfterThreeSteps = [&] {
+        Rigidbody* a = Box("A", {0, 5, 0});
+        Rigidbody* b = Box("B", {0.6f, 5, 0});  // 0.4 into each other
+        Run(3);
+        const float gap = b->Position().x - a->Position().x - 1.0f;
+        world.Destroy(a->GetNode());
+        world.Destroy(b->GetNode());
+        Run(1);
+        return gap;
+    };
+    PhysicsWorld::ResetPenetrationRecovery();
+    const float bullets = gapAfterThreeSteps();
+    PhysicsWorld::SetPenetrationRecovery(0.8f);
+    const float fast = gapAfterThreeSteps();
+    EXPECT_LT(bullets, -0.15f);  // half of the overlap still there
+    EXPECT_GT(fast, -0.05f);
+    {
+        LogCapture capture;
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.5f, 1.5f})
+            PhysicsWorld::SetPenetrationRecovery(bad);
+        EXPECT_EQ(capture.Count("penetration recovery"), 4);
+    }
+    EXPECT_NEAR(gapAfterThreeSteps(), fast, 1e-4f);
+    PhysicsWorld::ResetPenetrationRecovery();
+}
+
 TEST_F(PhysicsTest, InterpolatedPoseBlendsStepsWithoutTouchingTheNode) {
     physics.SetGravity({0, 0, 0});
     Rigidbody* box = Box("Box", {0, 0, 0});
