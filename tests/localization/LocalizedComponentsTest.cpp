@@ -4,6 +4,7 @@
 #include <hb.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -365,11 +366,15 @@ TEST(ThemePalettes, EveryTextReadsOnEveryBackgroundInBothThemes) {
                     << "text " << fg << " on background " << bg;
 
         // The views' themed texts on their own backgrounds, and the language buttons in both looks.
-        for (const char* path : {"UI/Views/ATTView", "UI/Views/DebugView", "UI/Views/HUDView", "UI/Views/HomeView",
-                                 "UI/Views/LanguagesView", "UI/Views/NewEmojiView", "UI/Views/RateView",
-                                 "UI/Views/SettingView", "UI/Views/Splash", "UI/Views/UpdateView", "UI/Views/WinView",
-                                 "UI/Ads/Banner", "UI/Ads/Interstitial", "UI/Ads/Rewarded"})
-            ExpectThemedTextsRead(path, palette);
+        int templates = 0;
+        const std::filesystem::path ui = std::filesystem::path(PD_ASSETS_DIR) / "UI";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(ui))
+            if (entry.path().extension() == ".json") {
+                const auto relative = std::filesystem::relative(entry.path(), PD_ASSETS_DIR).replace_extension();
+                ExpectThemedTextsRead(relative.generic_string(), palette);
+                ++templates;
+            }
+        EXPECT_GT(templates, 10);
         const auto button = nlohmann::json::parse(*engine::paths::ReadAssetText("UI/LanguageButton.json"));
         const auto* looks = ComponentOf(button, "CustomizeButton");
         ASSERT_NE(looks, nullptr);
