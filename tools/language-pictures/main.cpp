@@ -1,6 +1,6 @@
 // Pictures of the game in its languages, drawn offscreen: for each language the HUD during play and
 // the end view after a loss, each game on a fresh data folder and a fixed seed. Views are opened by
-// tapping their buttons, as a player would.
+// tapping their buttons, as a player would; the new-emoji offer by the bot's play, as a merge opens it.
 //
 //   plumdrop-language-pictures --out docs/pictures --size 540x960 AR JP KR RU VI ZH
 //   plumdrop-language-pictures --out docs/pictures --light EN      (the HUD in the light theme)
