@@ -16,9 +16,12 @@ public:
     static int32_t GetBestScore();
     static void SetBestScore(int32_t value);
 
-    // PowerBomb, PowerHeart: 5 for a new player; a negative count is ignored.
+    // PowerBomb, PowerHeart: 5 for a new player; a negative count is ignored, and one found stored
+    // reads as 0.
     static int32_t GetPowerBomb();
     static void SetPowerBomb(int32_t value);
     static int32_t GetPowerHeart();
     static void SetPowerHeart(int32_t value);
+    // A count raised by `more` (0 or more), held at the largest integer rather than wrapping.
+    static int32_t AddCapped(int32_t count, int32_t more);
 };

@@ -9,10 +9,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "localization/ThemeController.h"
 
 namespace engine::ui {
 class Image;
-}
+class Label;
+}  // namespace engine::ui
 
 class CustomizeButton : public engine::Component {
 public:
@@ -32,12 +34,25 @@ public:
     std::vector<std::string> statusIcon;   // sprite per status
     std::vector<std::string> statusColor;  // background sprite per status
     std::vector<engine::Color> sttColor;   // background colour per status, when statusColor is short
+    // The same from the theme's palette, followed on every theme change; win over sttColor while a
+    // theme controller exists.
+    std::vector<ThemeColorID> sttColorID;
+    // The button's text, coloured per status from the palette (sttTextColorID) or, without a theme
+    // controller, from sttTextColor.
+    engine::Ref<engine::ui::Label> ButtonText;
+    std::vector<ThemeColorID> sttTextColorID;
+    std::vector<engine::Color> sttTextColor;
     std::function<void(CustomizeButton*)> pressedAction;
 
 protected:
+    void Start() override;
+    void OnDestroy() override;
     void LateUpdate() override;
 
 private:
+    // Background and text colours of the current status.
+    void ApplyColors();
+
     bool enable = false;
     bool isDirty = false;
 };

@@ -267,12 +267,24 @@ void HUDView::OnEndPlayingAnimShow() {
     }
 }
 
+namespace {
+// While the host brings a level in or takes it out (the fades around a new game or the way home),
+// this HUD is either the one going or one not yet playing: a press on it would close it with
+// nothing to follow, start a second scene change, or push a view under the next HUD.
+bool HostChangingLevel() {
+    const Game* game = Game::Instance();
+    return game && !game->IsRunning();
+}
+}  // namespace
+
 void HUDView::OnSetting() {
+    if (HostChangingLevel()) return;
     Orvex::TrackingManager::SendEvent("UI_SHOW_SETTING");
     if (UIManager* ui = UIManager::Instance()) ui->PushView("UI/Views/SettingView", UILayer::FOREGROUND);
 }
 
 void HUDView::OnReplay() {
+    if (HostChangingLevel()) return;
     OnClose();
     if (GameManager* gm = GameManager::Instance())
         if (auto* l = dynamic_cast<Plumdrop::Level*>(gm->GetCurrentGame())) l->OnClearData();
@@ -281,7 +293,7 @@ void HUDView::OnReplay() {
 }
 
 void HUDView::ExitLevel() {
-    if (!level) return;
+    if (!level || HostChangingLevel()) return;
     if (Game* game = Game::Instance()) game->StartRoutine(game->BackToHomeRoutine(this));
 }
 

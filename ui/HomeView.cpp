@@ -21,21 +21,28 @@ void HomeView::Awake() {
 }
 
 void HomeView::PlayGame() {
+    if (playPressed_) return;
     // Runs on the host: this view is closed by the routine.
-    if (Game* game = Game::Instance()) game->StartRoutine(game->LoadLevelRoutine(Game::kLevelScene, false, true, this));
+    if (Game* game = Game::Instance()) {
+        playPressed_ = true;
+        game->StartRoutine(game->LoadLevelRoutine(Game::kLevelScene, false, true, this));
+    }
 }
 
 void HomeView::PlayGameQuest() {
+    if (playPressed_) return;
     SetMode(GameManager::GameMode::QUEST);
     PlayGame();
 }
 
 void HomeView::PlayGameProgress() {
+    if (playPressed_) return;
     SetMode(GameManager::GameMode::PROGRESS);
     PlayGame();
 }
 
 void HomeView::PlayGameLevel() {
+    if (playPressed_) return;
     SetMode(GameManager::GameMode::LEVEL);
     PlayGame();
 }

@@ -12,4 +12,9 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    // The first play press decides: the level it loads closes this view, and a second press before
+    // that would load a second level scene beside the first (two boards, two HUDs).
+    bool playPressed_ = false;
 };

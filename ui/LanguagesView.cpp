@@ -23,8 +23,6 @@ namespace {
 
 // Two columns of buttons, in table order, inside the content area (canvas units).
 constexpr float kButtonWidth = 380, kButtonHeight = 140, kGapX = 40, kGapY = 30;
-const engine::Color kActiveText{0.16f, 0.12f, 0.22f, 1};
-const engine::Color kInactiveText = engine::Color::White();
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -105,7 +103,6 @@ void LanguagesView::OnLoaded() {
         if (auto* name = node->GetComponentInChildren<engine::ui::Label>(true)) {
             name->SetText(info.nativeName.empty() ? info.Name : info.nativeName);
             name->SetFont(NameFont(info));
-            name->SetColor(current ? kActiveText : kInactiveText);
         }
         buttons_.emplace_back(button);
         ++index;

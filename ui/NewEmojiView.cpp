@@ -81,10 +81,10 @@ void NewEmojiView::ClearOfferFlag() {
 void NewEmojiView::OnClickDone() {
     if (isHeart) {
         Orvex::TrackingManager::SendEvent("RV_POWER_MORE_HEART");
-        SaveDataClass::SetPowerHeart(SaveDataClass::GetPowerHeart() + kGift);
+        SaveDataClass::SetPowerHeart(SaveDataClass::AddCapped(SaveDataClass::GetPowerHeart(), kGift));
     } else {
         Orvex::TrackingManager::SendEvent("RV_POWER_MORE_BOMB");
-        SaveDataClass::SetPowerBomb(SaveDataClass::GetPowerBomb() + kGift);
+        SaveDataClass::SetPowerBomb(SaveDataClass::AddCapped(SaveDataClass::GetPowerBomb(), kGift));
     }
     HideDisplayBlock();
     ClearOfferFlag();

@@ -5,6 +5,7 @@
 // allocations; bot game >= 300x real time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +67,6 @@ void BM_GameStep(benchmark::State& state) {
     state.counters["rebuilds"] = benchmark::Counter(board.rebuilds);
     g_gameUs[n] = total / it * 1e6;
 }
-BENCHMARK(BM_GameStep)->Arg(10)->Arg(20)->Arg(30)->Arg(60)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // The same bodies in a bare Bullet world: every collision object of the game's world (board, walls,
 // trigger, the block being aimed, the blocks) copied with its shape, pose, velocity, mass, material,
@@ -220,7 +220,20 @@ void BM_RawBulletStep(benchmark::State& state) {
     state.counters["notCopied"] = benchmark::Counter(raw->skipped);
     (void)start;
 }
-BENCHMARK(BM_RawBulletStep)->Arg(10)->Arg(20)->Arg(30)->Arg(60)->Arg(100)->Arg(150)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The game and raw Bullet step the same bodies through the same number of steps (and so the same
+// kicks), whatever the machine's speed: their awake counts and times cover the same stretch of play.
+// Fewer steps on bigger boards keep each run near a second.
+int StepsFor(int blocks) { return std::max(3000, 200000 / blocks); }
+const bool g_stepBenchmarks = [] {
+    for (int n : {10, 20, 30, 60, 100, 150})
+        benchmark::RegisterBenchmark("BM_GameStep", BM_GameStep)
+            ->Arg(n)->Iterations(StepsFor(n))->UseManualTime()->Unit(benchmark::kMicrosecond);
+    for (int n : {10, 20, 30, 60, 100, 150})
+        benchmark::RegisterBenchmark("BM_RawBulletStep", BM_RawBulletStep)
+            ->Arg(n)->Iterations(StepsFor(n))->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 // A merge's chain search: the overlap query and the pick of the partner, on every free block in turn.
 void BM_ChainSearch(benchmark::State& state) {

@@ -697,7 +697,7 @@ void PhysicsWorld::SyncBeforeStep() {
             InsertObject(c);
         }
         if (c->isTrigger) continue;  // triggers follow after the step
-        Vec3 p = n->Position();
+        Vec3 p = positions.Of(n);
         Quat q = n->Rotation();
         if (p == c->lastPos_ && q == c->lastRot_) continue;
         c->lastPos_ = p;

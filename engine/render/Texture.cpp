@@ -23,10 +23,13 @@ void ApplySampling(bool linear, bool mipmaps, bool repeat) {
 // The whole mip chain by 2x2 averaging on the CPU, uploaded level by level. glGenerateMipmap on a
 // software renderer compiles a blit shader first, which costs tens of milliseconds at start-up.
 void UploadMipChain(int width, int height, const std::uint8_t* rgba) {
-    std::vector<std::uint8_t> prev(rgba, rgba + size_t(width) * size_t(height) * 4), next;
+    // Level 0 is read where it lies; the smaller levels take turns in two buffers.
+    std::vector<std::uint8_t> odd, even;
+    const std::uint8_t* prev = rgba;
     int w = width, h = height;
     for (int level = 1; w > 1 || h > 1; ++level) {
         const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<std::uint8_t>& next = level % 2 ? odd : even;
         next.resize(size_t(nw) * size_t(nh) * 4);
         for (int y = 0; y < nh; ++y) {
             const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
@@ -41,7 +44,7 @@ void UploadMipChain(int width, int height, const std::uint8_t* rgba) {
             }
         }
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-        prev.swap(next);
+        prev = next.data();
         w = nw;
         h = nh;
     }

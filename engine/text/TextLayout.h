@@ -24,6 +24,7 @@ struct TextStyle {
     float lineSpacing = 1.0f;  // multiple of the primary font's line height
     int outlinePx = 0;         // > 0 also produces outline quads, the glyphs grown by this many pixels
     bool richText = true;      // honour <color=...> tags
+    bool literalAlign = false; // Left stays left in right-to-left text (a text beside its icon)
     bool operator==(const TextStyle&) const = default;
 };
 

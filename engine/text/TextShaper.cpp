@@ -88,7 +88,8 @@ void TextShaper::Build(const FontChain& chain, const TextStyle& style, std::stri
         const Line& l = lines_[li];
         float dx = 0;
         // Left means "where the line starts": a right-to-left paragraph starts at the right edge.
-        const TextAlign align = (style.align == TextAlign::Left && l.rtl) ? TextAlign::Right : style.align;
+        const bool flip = style.align == TextAlign::Left && l.rtl && !style.literalAlign;
+        const TextAlign align = flip ? TextAlign::Right : style.align;
         if (align == TextAlign::Center) dx = std::round((box - l.width) * 0.5f);
         else if (align == TextAlign::Right) dx = std::round(box - l.width);
         if (dx == 0) continue;

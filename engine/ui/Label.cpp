@@ -97,6 +97,7 @@ TextStyle Label::StyleFor(float widthPx, float canvasScale) const {
     st.lineSpacing = lineSpacing_;
     st.outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(outlineWidth_ * canvasScale))) : 0;
     st.richText = richText_;
+    st.literalAlign = clearOf_.Get() != nullptr;
     return st;
 }
 
@@ -159,8 +160,10 @@ ScreenRect Label::InkBox() const {
 void Label::Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, const UIClip& clip) {
     if (!layout_) return;
     const TextLayout& L = *layout_;
-    // A right-to-left text set to the left starts at the right edge instead.
-    const TextAlign align = (align_ == TextAlign::Left && L.rightToLeft) ? TextAlign::Right : align_;
+    // A right-to-left text set to the left starts at the right edge instead, unless it sits beside an
+    // icon: then it stays by its icon.
+    const bool flip = align_ == TextAlign::Left && L.rightToLeft && !clearOf_.Get();
+    const TextAlign align = flip ? TextAlign::Right : align_;
     const float hf = align == TextAlign::Left ? 0.0f : (align == TextAlign::Center ? 0.5f : 1.0f);
     const float vf = valign_ == VerticalAlign::Top ? 0.0f : (valign_ == VerticalAlign::Middle ? 0.5f : 1.0f);
     float ox = rect.x + (rect.w - L.size.x * k.x) * hf;

@@ -51,7 +51,8 @@ public:
     }
     // A sibling (an icon beside the text) whose rectangle the label's rectangle is narrowed to keep clear
     // of, by `clearance` canvas units, whatever the text and the language; with `clearBothSides` the
-    // other side gives up as much, so the text stays centred where it was.
+    // other side gives up as much, so the text stays centred where it was. A label set to the left beside
+    // its icon keeps to the left in right-to-left text too.
     Node* ClearOf() const { return clearOf_.Get(); }
     float Clearance() const { return clearance_; }
     bool ClearBothSides() const { return clearBothSides_; }

@@ -9,6 +9,8 @@
 #include "audio/SoundSystem.h"
 #include "engine/console/CommandRegistry.h"
 #include "engine/core/Node.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "game/EventListener.h"
 #include "game/GameManager.h"
 #include "localization/ThemeController.h"
@@ -17,6 +19,8 @@
 #include "services/ads/AdView.h"
 #include "storage/OfflineData.h"
 #include "tests/e2e/PlaySession.h"
+#include "ui/CustomizeButton.h"
+#include "ui/LanguagesView.h"
 #include "ui/RegisterViewComponents.h"
 #include "ui/SettingView.h"
 #include "ui/StatusImage.h"
@@ -104,8 +108,27 @@ TEST_F(SettingViewTest, EveryButtonDoesItsJob) {
     ASSERT_TRUE(s.Tap("SettingView", "BtnChat"));
     EXPECT_EQ(opened.back(), "https://chat.example/invite");
 
-    // The language picker goes on top of the settings view.
+    // The language picker goes on top of the settings view, its buttons and the banner in the theme just
+    // chosen: each button in its own state's colours (the current language, the others).
     ASSERT_TRUE(s.Tap("SettingView", "BtnLanguage"));
+    ASSERT_TRUE(s.RunUntil([&] { return s.TopView("FOREGROUND") == "LanguagesView" && UIManager::Instance()->IsReady(); }));
+    auto* picker = UIManager::Instance()->GetActiveView<LanguagesView>(UILayer::FOREGROUND);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->Buttons().size(), 11u);
+    int current = 0;
+    for (const auto& ref : picker->Buttons()) {
+        CustomizeButton* b = ref.Get();
+        ASSERT_TRUE(b && b->CustomButton && b->ButtonText);
+        const size_t state = b->Enabled() ? 0 : 1;
+        current += b->Enabled();
+        EXPECT_EQ(b->CustomButton->GetColor(), theme->getColorByID(b->sttColorID.at(state))) << b->GetNode()->Name();
+        EXPECT_EQ(b->ButtonText->GetColor(), theme->getColorByID(b->sttTextColorID.at(state))) << b->GetNode()->Name();
+    }
+    EXPECT_EQ(current, 1);
+    engine::Node* banner = Orvex::GameApplication::Instance()->BannerStrip();
+    engine::Node* strip = banner ? banner->FindDescendant("Strip") : nullptr;
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetComponent<engine::ui::Image>()->GetColor(), theme->getColorByID(ThemeColorID::BACKGROUND_HARD));
     ASSERT_TRUE(s.TapWhenReady("LanguagesView", "BtnClose"));  // the back key does nothing there
     ASSERT_TRUE(s.RunUntil([&] { return !s.ViewOpen("LanguagesView") && UIManager::Instance()->IsReady(); }));
     EXPECT_EQ(s.TopView("FOREGROUND"), "SettingView");

@@ -118,6 +118,13 @@ TEST(ViewLayout, TextsKeepClearOfIconsAndCloseButtonsAndInsideTheirPills) {
         ExpectClear(s, "HUDView", "ModeProgress", "Text", "Icon");
         ASSERT_TRUE(s.RunUntil([&] { return Find(s, "AdBanner", {"AdTag"}) != nullptr; }));
         ExpectTag(s, "AdBanner");
+        for (const char* line : {"Title", "Text"}) {
+            ExpectClear(s, "AdBanner", "Strip", line, "Icon");
+            const auto ink = InkOf(s, "AdBanner", {"Strip", line});
+            const auto tag = RectOf(s, "AdBanner", {"AdTag"});
+            ASSERT_TRUE(ink && tag);
+            EXPECT_FALSE(Overlap(*ink, *tag)) << "banner " << line << " ink " << Str(ink) << " tag " << Str(tag);
+        }
 
         ASSERT_TRUE(s.TapWhenReady("HUDView", "BtnSetting"));
         ASSERT_TRUE(s.RunUntil([&] { return s.TopView("FOREGROUND") == "SettingView" && PlaySession::Ready(); }));

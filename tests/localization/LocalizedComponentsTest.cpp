@@ -4,6 +4,9 @@
 #include <hb.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "LocalizationFixture.h"
@@ -243,9 +246,8 @@ engine::Color Over(engine::Color top, engine::Color under) {
             top.b * top.a + under.b * (1 - top.a), 1};
 }
 
-}  // namespace
-
-TEST(ThemePalettes, EveryTextReadsOnEveryBackgroundInBothThemes) {
+// The dark and the light palette of the game scene.
+std::vector<std::vector<engine::Color>> Palettes() {
     engine::paths::SetAssetRoots({PD_ASSETS_DIR});
     const auto scene = nlohmann::json::parse(*engine::paths::ReadAssetText("Scenes/Game.json"));
     const nlohmann::json* theme = nullptr;
@@ -253,22 +255,137 @@ TEST(ThemePalettes, EveryTextReadsOnEveryBackgroundInBothThemes) {
         if (o.contains("components"))
             for (const auto& c : o["components"])
                 if (c.value("type", "") == "ThemeController") theme = &c;
-    ASSERT_NE(theme, nullptr);
+    if (!theme) return {};
+    std::vector<std::vector<engine::Color>> palettes;
     for (const char* name : {"DarkColor", "LightColor"}) {
-        SCOPED_TRACE(name);
-        std::vector<engine::Color> palette;
+        auto& palette = palettes.emplace_back();
         for (const auto& hex : (*theme)[name]) {
             engine::Color c;
-            ASSERT_TRUE(engine::Color::FromHex(hex.get<std::string>().c_str(), c));
+            EXPECT_TRUE(engine::Color::FromHex(hex.get<std::string>().c_str(), c)) << hex;
             palette.push_back(c);
         }
+    }
+    return palettes;
+}
+
+// A template's colour: [r, g, b(, a)] or "#RRGGBB(AA)".
+engine::Color ColorOf(const nlohmann::json& j) {
+    engine::Color c;
+    if (j.is_string()) EXPECT_TRUE(engine::Color::FromHex(j.get<std::string>().c_str(), c)) << j;
+    else if (j.is_array() && j.size() >= 3)
+        c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+    return c;
+}
+
+const nlohmann::json* ComponentOf(const nlohmann::json& node, const char* type) {
+    const auto components = node.find("components");
+    if (components == node.end()) return nullptr;
+    for (const auto& c : *components)
+        if (c.value("type", "") == type) return &c;
+    return nullptr;
+}
+// A node's children, none when it has none.
+const nlohmann::json& ChildrenOf(const nlohmann::json& node) {
+    static const nlohmann::json none = nlohmann::json::array();
+    const auto children = node.find("children");
+    return children != node.end() ? *children : none;
+}
+
+// Text on a background that may be see-through, judged over the board's brightest and darkest colours.
+double WorstContrast(engine::Color text, engine::Color background) {
+    double worst = 1e9;
+    for (engine::Color under : {engine::Color::White(), engine::Color::Black()}) {
+        const engine::Color bg = Over(background, under);
+        worst = std::min(worst, Contrast(Over(text, bg), bg));
+    }
+    return worst;
+}
+
+// Every label of a view template whose text or background follows the theme, on the nearest plain
+// (sprite-less) image at or above it, in one palette.
+void ExpectThemedTextsRead(const std::string& path, const std::vector<engine::Color>& palette) {
+    const auto root = nlohmann::json::parse(*engine::paths::ReadAssetText(path + ".json"));
+    std::map<std::string, const nlohmann::json*> ids;
+    std::function<void(const nlohmann::json&)> index = [&](const nlohmann::json& n) {
+        if (n.contains("id")) ids[n["id"].get<std::string>()] = &n;
+        for (const auto& c : ChildrenOf(n)) index(c);
+    };
+    index(root);
+    std::map<const nlohmann::json*, int> imageColor, textColor;
+    std::function<void(const nlohmann::json&)> themed = [&](const nlohmann::json& n) {
+        for (const auto& c : n.value("components", nlohmann::json::array())) {  // copied: only values kept
+            if (c.value("type", "") != "ThemeColor") continue;
+            for (auto [field, into] : {std::pair{"_imgTheme", &imageColor}, std::pair{"txtTheme", &textColor}})
+                if (c.contains(field)) {
+                    const auto target = ids.find(c[field].get<std::string>().substr(1));
+                    ASSERT_NE(target, ids.end()) << path << ": " << c[field];
+                    (*into)[target->second] = c.value("_colorID", 0);
+                }
+        }
+        for (const auto& c : ChildrenOf(n)) themed(c);
+    };
+    themed(root);
+    auto paletteColor = [&](int id) { return palette[id >= 0 && size_t(id) < palette.size() ? size_t(id) : 0]; };
+    std::vector<const nlohmann::json*> chain;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+        chain.push_back(&n);
+        if (const auto* label = ComponentOf(n, "Label")) {
+            const nlohmann::json* under = nullptr;
+            for (auto it = chain.rbegin(); it != chain.rend() && !under; ++it)
+                if (const auto* image = ComponentOf(**it, "Image"))
+                    if (!image->contains("sprite") && ColorOf(image->value("color", nlohmann::json::array({1, 1, 1, 1}))).a > 0)
+                        under = *it;
+            const auto text = textColor.find(&n);
+            const auto back = under ? imageColor.find(under) : imageColor.end();
+            if (under && (text != textColor.end() || back != imageColor.end())) {
+                const engine::Color fg = text != textColor.end() ? paletteColor(text->second)
+                                                                 : ColorOf(label->value("color", nlohmann::json::array({1, 1, 1, 1})));
+                const engine::Color bg = back != imageColor.end() ? paletteColor(back->second)
+                                                                  : ColorOf((*ComponentOf(*under, "Image"))["color"]);
+                EXPECT_GE(WorstContrast(fg, bg), 4.5)
+                    << path << ": " << n.value("name", "") << " on " << under->value("name", "");
+            }
+        }
+        for (const auto& c : ChildrenOf(n)) walk(c);
+        chain.pop_back();
+    };
+    walk(root);
+}
+
+}  // namespace
+
+TEST(ThemePalettes, EveryTextReadsOnEveryBackgroundInBothThemes) {
+    const auto palettes = Palettes();
+    ASSERT_EQ(palettes.size(), 2u);
+    for (const auto& palette : palettes) {
+        SCOPED_TRACE(&palette == &palettes[0] ? "dark" : "light");
         ASSERT_EQ(palette.size(), 6u);
-        // A see-through panel is judged over the board's brightest and darkest colours.
         for (int bg = 0; bg <= 2; ++bg)
-            for (engine::Color under : {engine::Color::White(), engine::Color::Black()})
-                for (int fg = 3; fg <= 5; ++fg)
-                    EXPECT_GE(Contrast(palette[size_t(fg)], Over(palette[size_t(bg)], under)), 4.5)
-                        << "text " << fg << " on background " << bg;
+            for (int fg = 3; fg <= 5; ++fg)
+                EXPECT_GE(WorstContrast(palette[size_t(fg)], palette[size_t(bg)]), 4.5)
+                    << "text " << fg << " on background " << bg;
+
+        // The views' themed texts on their own backgrounds, and the language buttons in both looks.
+        int templates = 0;
+        const std::filesystem::path ui = std::filesystem::path(PD_ASSETS_DIR) / "UI";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(ui))
+            if (entry.path().extension() == ".json") {
+                const auto relative = std::filesystem::relative(entry.path(), PD_ASSETS_DIR).replace_extension();
+                ExpectThemedTextsRead(relative.generic_string(), palette);
+                ++templates;
+            }
+        EXPECT_GT(templates, 10);
+        const auto button = nlohmann::json::parse(*engine::paths::ReadAssetText("UI/LanguageButton.json"));
+        const auto* looks = ComponentOf(button, "CustomizeButton");
+        ASSERT_NE(looks, nullptr);
+        for (size_t state : {size_t(0), size_t(1)}) {  // the current language, the others
+            SCOPED_TRACE(state == 0 ? "current language" : "other language");
+            const auto& bg = (*looks)["sttColorID"], & fg = (*looks)["sttTextColorID"];
+            ASSERT_TRUE(bg.size() > state && fg.size() > state);
+            EXPECT_GE(WorstContrast(palette[fg[state].get<size_t>()], palette[bg[state].get<size_t>()]), 4.5);
+            // Without a theme controller.
+            EXPECT_GE(WorstContrast(ColorOf((*looks)["sttTextColor"][state]), ColorOf((*looks)["sttColor"][state])), 4.5);
+        }
     }
 }
 

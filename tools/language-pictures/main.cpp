@@ -1,11 +1,12 @@
 // Pictures of the game in its languages, drawn offscreen: for each language the HUD during play and
 // the end view after a loss, each game on a fresh data folder and a fixed seed. Views are opened by
-// tapping their buttons, as a player would.
+// tapping their buttons, as a player would; the new-emoji offer by the bot's play, as a merge opens it.
 //
 //   plumdrop-language-pictures --out docs/pictures --size 540x960 AR JP KR RU VI ZH
 //   plumdrop-language-pictures --out docs/pictures --light EN      (the HUD in the light theme)
 //   plumdrop-language-pictures --picker EN DE                      (the settings and the language picker)
 //   plumdrop-language-pictures --adverts --light DE                (the interstitial and the rewarded advert)
+//   plumdrop-language-pictures --offer --light AR                  (the new-emoji offer)
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "boot/Bot.h"
 #include "boot/GameSession.h"
 #include "boot/RegisterAllComponents.h"
 #include "boot/Script.h"
@@ -29,6 +31,7 @@
 #include "services/GameApplication.h"
 #include "storage/OfflineData.h"
 #include "storage/StoreKeys.h"
+#include "ui/NewEmojiView.h"
 #include "ui/UIManager.h"
 #include "ui/WinView.h"
 
@@ -71,7 +74,7 @@ struct Run {
     }
 };
 
-enum class Set { HudAndEnd, Picker, Adverts };
+enum class Set { HudAndEnd, Picker, Adverts, Offer };
 
 bool Open(Run& run, const char* view) {
     return run.Until([&] { return boot::FindButton(run.session.World(), view, "BtnClose").has_value() && UIManager::Instance()->IsReady(); }, 60 * 10);
@@ -131,6 +134,24 @@ bool Pictures(const std::string& code, bool light, Set set, const std::string& o
             run.Frame({}, out + "/ad-rewarded-earned-" + name);
             run.Frame();
         }
+        if (set == Set::Offer) {
+            // The bot plays until a merge reaches a new emoji and the offer opens; it stops before it would
+            // skip the offer.
+            boot::Bot bot(2000, 5);
+            auto offerOpen = [] {
+                UIManager* ui = UIManager::Instance();
+                return ui && ui->GetActiveView<NewEmojiView>(UILayer::FOREGROUND) != nullptr;
+            };
+            ok = ok && run.Until([&] {
+                if (offerOpen()) return true;
+                bot.BeforeFrame(session.World());
+                return bot.Done();
+            }, 60 * 60 * 20) && offerOpen();
+            ok = ok && run.Until([] { return UIManager::Instance()->IsReady(); }, 60 * 10);
+            still(30);
+            run.Frame({}, out + "/offer-" + name);
+            run.Frame();
+        }
         if (set != Set::HudAndEnd) {
             run.Frame();
             fs::remove_all(dir);
@@ -161,13 +182,14 @@ bool Pictures(const std::string& code, bool light, Set set, const std::string& o
 int main(int argc, char** argv) {
     std::string out = "docs/pictures", size = "540x960";
     std::vector<std::string> codes;
-    bool light = false, picker = false, adverts = false;
+    bool light = false, picker = false, adverts = false, offer = false;
     CLI::App app{"Pictures of the HUD and the end view in the game's languages"};
     app.add_option("--out", out, "Folder for the PNG files");
     app.add_option("--size", size, "Window size WxH");
-    app.add_flag("--light", light, "The HUD in the light theme instead (or the picker's or adverts' pictures in it)");
+    app.add_flag("--light", light, "The HUD in the light theme instead (or the picker's, adverts' or offer's pictures in it)");
     app.add_flag("--picker", picker, "The settings view and the language picker instead");
     app.add_flag("--adverts", adverts, "The interstitial and the rewarded advert instead");
+    app.add_flag("--offer", offer, "The new-emoji offer instead, reached by playing");
     app.add_option("codes", codes, "Language codes")->required();
     CLI11_PARSE(app, argc, argv);
     int w = 0, h = 0;
@@ -178,8 +200,9 @@ int main(int argc, char** argv) {
     }
     engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
     boot::RegisterAllComponents();
-    Orvex::GameApplication::SetAdsMode(adverts ? Orvex::AdsMode::Normal : Orvex::AdsMode::Instant);
-    const Set set = adverts ? Set::Adverts : picker ? Set::Picker : Set::HudAndEnd;
+    // The offer is drawn as players see it, over the banner, once a rewarded advert has loaded.
+    Orvex::GameApplication::SetAdsMode(adverts || offer ? Orvex::AdsMode::Normal : Orvex::AdsMode::Instant);
+    const Set set = adverts ? Set::Adverts : picker ? Set::Picker : offer ? Set::Offer : Set::HudAndEnd;
     std::filesystem::create_directories(out);
     int failed = 0;
     for (const auto& code : codes)
