@@ -245,7 +245,7 @@ bool Plot(const Options& o, const std::vector<Game>& games, const std::string& s
         f << "set terminal pngcairo size 1400,900 font 'Sans,11'\n"
           << "set output '" << (o.out / "balance.png").string() << "'\n"
           << "set style fill solid 0.8 border -1\nset boxwidth 0.9 relative\nset grid ytics\n"
-          << "set key off\nset ylabel 'games'\nset yrange [0:*]\n"
+          << "set key off\nset ylabel 'games'\nset yrange [0:*]\nset offsets 0, 0, graph 0.08, 0\n"
           << "set multiplot layout 2,3 title \"Plumdrop balance: " << title << "\" font 'Sans,14'\n"
           << "set title 'Score at the end'\nset xlabel 'score'\nset boxwidth " << scoreBin * 0.9 << " absolute\n"
           << "plot '" << dat.string() << "' index 0 using ($1+" << scoreBin / 2.0 << "):2 with boxes lc rgb '#4e79a7'\n"
