@@ -65,10 +65,12 @@ ServicesSettings ServicesSettings::Parse(std::optional<std::string_view> json, s
         } else {
             ReadText(j, "apiBaseUrl", s.apiBaseUrl, source);
             ReadText(j, "servicesToken", s.servicesToken, source);
+            ReadText(j, "applicationId", s.applicationId, source);
         }
     }
     if (const char* url = Env(kApiUrlEnv)) s.apiBaseUrl = url;
     if (const char* token = Env(kTokenEnv)) s.servicesToken = token;
+    if (const char* id = Env(kApplicationIdEnv)) s.applicationId = id;
     return s;
 }
 

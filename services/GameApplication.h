@@ -15,6 +15,7 @@
 
 #include "engine/core/Singleton.h"
 #include "services/BasicEvent.h"
+#include "services/BuildInfo.h"
 #include "services/GameInfo.h"
 #include "services/ads/AdsMode.h"
 
@@ -39,14 +40,18 @@ enum class AuthorizationTrackingStatus : int32_t {
 // Settings of the services: "Settings/services.json" among the packaged files, then the environment.
 //   apiBaseUrl    the publisher API's base address    (env PLUMDROP_API_URL overrides)
 //   servicesToken the token sent with web requests    (env PLUMDROP_SERVICES_TOKEN overrides)
+//   applicationId the game's package name on the store (env PLUMDROP_APPLICATION_ID overrides);
+//                 checked where a link is built from it, never trusted here
 // The token is a secret: it is never written to the log.
 struct ServicesSettings {
     static constexpr std::string_view kFile = "Settings/services.json";
     static constexpr const char* kApiUrlEnv = "PLUMDROP_API_URL";
     static constexpr const char* kTokenEnv = "PLUMDROP_SERVICES_TOKEN";
+    static constexpr const char* kApplicationIdEnv = "PLUMDROP_APPLICATION_ID";
 
     std::string apiBaseUrl;
     std::string servicesToken;
+    std::string applicationId = kApplicationId;
 
     // Never fails: a missing or damaged file logs one line with "[Orvex]" and leaves the defaults.
     static ServicesSettings Load();
@@ -75,6 +80,8 @@ public:
     // Sent with web requests; never log it.
     const std::string& ServicesToken() const { return settings_.servicesToken; }
     const std::string& ApiBaseUrl() const { return settings_.apiBaseUrl; }
+    // As configured: not checked yet.
+    const std::string& ApplicationId() const { return settings_.applicationId; }
 
     void SetDebugCode(std::string debugCode) { debugCode_ = std::move(debugCode); }
     const std::string& DebugCode() const { return debugCode_; }

@@ -129,6 +129,20 @@ bool LinkOpener::Open(std::string_view url) {
     return SpawnDetached(argv);
 }
 
+std::string LinkOpener::StorePage(std::string_view packageId) {
+    if (!IsPackageId(packageId) || packageId.size() > 255) {
+        Logger::Error("the application identifier " + ForLog(packageId) +
+                          " is not a package name (letters, digits, dots, underscores); store page not opened",
+                      kTag);
+        return {};
+    }
+#ifdef __ANDROID__
+    return std::string(kStorePrefix) + std::string(packageId);
+#else
+    return std::string(kStoreWebPage) + std::string(packageId);
+#endif
+}
+
 void LinkOpener::SetLauncher(Launcher launcher) { CustomLauncher() = std::move(launcher); }
 
 }  // namespace Orvex

@@ -1,5 +1,5 @@
 // Opens a link with the desktop's opener (xdg-open). Only the store's details deep link
-// ("market://details?id=<package>") and http(s) addresses pass; anything else is refused with one log
+// ("market://details?id=<package>", for phones) and http(s) addresses pass; anything else is refused with one log
 // line. The link reaches xdg-open as one argument of a spawned process, never through a shell.
 #pragma once
 
@@ -22,6 +22,13 @@ public:
     static bool Open(std::string_view url);
     // Whether Open would pass the link on.
     static bool IsAllowed(std::string_view url);
+
+    // The store's page of the application `packageId`: on a phone the store app's deep link
+    // ("market://details?id=..."), on the desktop the same page on the web, which any browser opens
+    // (no desktop handles "market:"). Empty, with one log line, unless `packageId` is a package name:
+    // dot-separated words of letters, digits and underscores, each starting with a letter.
+    static constexpr std::string_view kStoreWebPage = "https://play.google.com/store/apps/details?id=";
+    static std::string StorePage(std::string_view packageId);
 
     // Replaces process spawning (tests); an empty launcher restores the real one.
     static void SetLauncher(Launcher launcher);

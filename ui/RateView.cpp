@@ -15,5 +15,5 @@ void RateView::Awake() {
 void RateView::OnRatingButtonPressed() {
     views::PlaySfx(UIManager::SFX_UI_ACCEPT);
     Orvex::TrackingManager::SendEvent("press_rating");
-    views::OpenLink(views::StoreLink());
+    views::OpenStoreLink();
 }

@@ -9,6 +9,8 @@
 #include "engine/core/Registry.h"
 #include "engine/ui/HandlerTable.h"
 #include "localization/Localization.h"
+#include "services/BuildInfo.h"
+#include "services/GameApplication.h"
 #include "services/LinkOpener.h"
 #include "services/Logger.h"
 #include "ui/BtnRV.h"
@@ -74,7 +76,14 @@ void PlaySfx(int id) {
     if (UIManager::playSfx) UIManager::playSfx(id);
 }
 
-std::string StoreLink() { return std::string("market://details?id=") + kPackageId; }
+std::string StoreLink() {
+    const Orvex::GameApplication* services = Orvex::GameApplication::Instance();
+    return Orvex::LinkOpener::StorePage(services ? services->ApplicationId() : Orvex::kApplicationId);
+}
+
+void OpenStoreLink() {
+    if (const std::string link = StoreLink(); !link.empty()) OpenLink(link);
+}
 
 void OpenLink(const std::string& url) {
     if (openLink)

@@ -33,9 +33,11 @@ bool Require(const engine::Component& owner, std::string_view field, const engin
 // Sound effects by id through the view manager's route to the sound system; silent when unset.
 void PlaySfx(int id);
 
-// The platform store's page of this game.
-inline constexpr const char* kPackageId = "com.plumdrop.game";
+// The platform store's page of this game, for the configured application identifier; empty (and
+// logged) when that identifier is not a package name.
 std::string StoreLink();
+// Opens it; nothing is opened for an identifier that gives no link.
+void OpenStoreLink();
 // Opens a link with the system's opener. Unset on this platform: the link is logged.
 inline std::function<void(const std::string&)> openLink;
 void OpenLink(const std::string& url);

@@ -27,5 +27,5 @@ void UpdateView::OnLoaded() {
 void UpdateView::OnUpdateButtonPressed() {
     views::PlaySfx(UIManager::SFX_UI_ACCEPT);
     Orvex::TrackingManager::SendEvent("press_update_game");
-    views::OpenLink(views::StoreLink());
+    views::OpenStoreLink();
 }

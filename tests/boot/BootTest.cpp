@@ -277,7 +277,7 @@ TEST_F(BootTest, OnlineConfigurationAndNewVersionCheckAgainstTheApi) {
     ASSERT_TRUE(s.Tap("UpdateView", "BtnOk"));
     s.Frames(5);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], (std::vector<std::string>{"xdg-open", "market://details?id=com.plumdrop.game"}));
+    EXPECT_EQ(opened[0], (std::vector<std::string>{"xdg-open", "https://play.google.com/store/apps/details?id=com.plumdrop.game"}));
     // Once a run: a later check neither asks again nor pushes a second view.
     NewVersionChecker::Instance()->StartCheckingNewVersion();
     int frames = 0;

@@ -37,16 +37,20 @@ TEST_F(GameApplicationTest, TokenNeverReachesTheLog) {
 }
 
 TEST_F(GameApplicationTest, TokenAndAddressComeFromSettingsThenEnvironment) {
-    WriteAsset("Settings/services.json", R"({"apiBaseUrl": "https://file.test/", "servicesToken": "from-file"})");
+    WriteAsset("Settings/services.json",
+               R"({"apiBaseUrl": "https://file.test/", "servicesToken": "from-file", "applicationId": "org.file.game"})");
     auto settings = ServicesSettings::Load();
     EXPECT_EQ(settings.apiBaseUrl, "https://file.test/");
     EXPECT_EQ(settings.servicesToken, "from-file");
+    EXPECT_EQ(settings.applicationId, "org.file.game");
 
     setenv("PLUMDROP_API_URL", "https://env.test/", 1);
     setenv("PLUMDROP_SERVICES_TOKEN", "from-env", 1);
+    setenv("PLUMDROP_APPLICATION_ID", "org.env.game", 1);
     settings = ServicesSettings::Load();
     EXPECT_EQ(settings.apiBaseUrl, "https://env.test/");
     EXPECT_EQ(settings.servicesToken, "from-env");
+    EXPECT_EQ(settings.applicationId, "org.env.game");
 }
 
 TEST_F(GameApplicationTest, BadSettingsGiveDefaultsAndOneLine) {
@@ -67,6 +71,7 @@ TEST_F(GameApplicationTest, BadSettingsGiveDefaultsAndOneLine) {
         auto s = ServicesSettings::Parse(c.text ? std::optional<std::string_view>(*c.text) : std::nullopt, "test.json");
         EXPECT_EQ(s.apiBaseUrl, "");
         EXPECT_EQ(s.servicesToken, "");
+        EXPECT_EQ(s.applicationId, Orvex::kApplicationId);
         EXPECT_GE(CountLines(c.level, "[Orvex]"), 1);
     }
 }

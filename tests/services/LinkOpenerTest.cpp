@@ -79,10 +79,28 @@ TEST_F(LinkOpenerTest, PassesAllowedLinksAsOneArgument) {
 TEST_F(LinkOpenerTest, ViewsOpenLinksThroughTheOpener) {
     views::openLink = nullptr;
     RegisterViewComponents();
-    views::OpenLink(views::StoreLink());
+    views::OpenStoreLink();
     views::OpenLink("file:///etc/passwd");
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0][1], "market://details?id=com.plumdrop.game");
+    EXPECT_EQ(launched[0][1], "https://play.google.com/store/apps/details?id=com.plumdrop.game");
+}
+
+// The store page on the desktop is the web page of the same package; an identifier that is not a
+// package name gives no link at all, so nothing it holds reaches the opener.
+TEST_F(LinkOpenerTest, StorePageOnlyForPackageNames) {
+    EXPECT_EQ(LinkOpener::StorePage("com.plumdrop.game"), "https://play.google.com/store/apps/details?id=com.plumdrop.game");
+    EXPECT_EQ(LinkOpener::StorePage("org.example_2.Game3"), "https://play.google.com/store/apps/details?id=org.example_2.Game3");
+    const std::string refused[] = {
+        "", "plumdrop", "com..game", ".com.game", "com.game.", "com.2game", "com.plumdrop.game&hl=xx",
+        "com.plumdrop.game/../../x", "com.plumdrop.game#x", "com.plumdrop.game x", "com.plumdrop.game\n",
+        "com.plumdr\xc3\xb6p.game", "com." + std::string(300, 'a'),
+    };
+    for (const std::string& id : refused) {
+        SCOPED_TRACE(id.substr(0, 60));
+        lines_.clear();
+        EXPECT_EQ(LinkOpener::StorePage(id), "");
+        EXPECT_EQ(CountLines(engine::log::Level::Error, "[Orvex]"), 1);
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ protected:
         engine::KeyValueStore::SetDefault(engine::KeyValueStore::InMemory());
         unsetenv("PLUMDROP_API_URL");
         unsetenv("PLUMDROP_SERVICES_TOKEN");
+        unsetenv("PLUMDROP_APPLICATION_ID");
         sink_ = engine::log::AddSink(
             [](void* user, engine::log::Level level, std::string_view tag, std::string_view message) {
                 static_cast<ServicesTest*>(user)->lines_.push_back({level, std::string(tag), std::string(message)});
@@ -48,6 +49,7 @@ protected:
         engine::log::RemoveSink(sink_);
         unsetenv("PLUMDROP_API_URL");
         unsetenv("PLUMDROP_SERVICES_TOKEN");
+        unsetenv("PLUMDROP_APPLICATION_ID");
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

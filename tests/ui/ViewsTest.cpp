@@ -480,7 +480,7 @@ TEST_F(ViewsTest, RateTwiceOpensTheStoreTwice) {
     ASSERT_NE(rate, nullptr);
     EXPECT_TRUE(TapButton(rate, "OnRatingButtonPressed"));
     EXPECT_TRUE(TapButton(rate, "OnRatingButtonPressed"));
-    EXPECT_EQ(links, (std::vector<std::string>(2, "market://details?id=com.plumdrop.game")));
+    EXPECT_EQ(links, (std::vector<std::string>(2, "https://play.google.com/store/apps/details?id=com.plumdrop.game")));
     EXPECT_EQ(CountEvent("press_rating"), 2);
     EXPECT_EQ(std::count(sfx.begin(), sfx.end(), UIManager::SFX_UI_ACCEPT), 2);
     EXPECT_EQ(ui->ViewCount(UILayer::OVERLAY), 1u);

@@ -1,12 +1,14 @@
 // Pictures of the game in its languages, drawn offscreen: for each language the HUD during play and
 // the end view after a loss, each game on a fresh data folder and a fixed seed. Views are opened by
-// tapping their buttons, as a player would; the new-emoji offer by the bot's play, as a merge opens it.
+// tapping their buttons, as a player would; the new-emoji offer and the rating view by the bot's play,
+// as a merge opens them.
 //
 //   plumdrop-language-pictures --out docs/pictures --size 540x960 AR JP KR RU VI ZH
 //   plumdrop-language-pictures --out docs/pictures --light EN      (the HUD in the light theme)
 //   plumdrop-language-pictures --picker EN DE                      (the settings and the language picker)
 //   plumdrop-language-pictures --adverts --light DE                (the interstitial and the rewarded advert)
 //   plumdrop-language-pictures --offer --light AR                  (the new-emoji offer)
+//   plumdrop-language-pictures --rate --size 1080x1920 EN          (the rating view)
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -26,12 +28,14 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/render/Window.h"
+#include "game/GameManager.h"
 #include "gameplay/Level.h"
 #include "localization/ThemeController.h"
 #include "services/GameApplication.h"
 #include "storage/OfflineData.h"
 #include "storage/StoreKeys.h"
 #include "ui/NewEmojiView.h"
+#include "ui/RateView.h"
 #include "ui/UIManager.h"
 #include "ui/WinView.h"
 
@@ -74,7 +78,7 @@ struct Run {
     }
 };
 
-enum class Set { HudAndEnd, Picker, Adverts, Offer };
+enum class Set { HudAndEnd, Picker, Adverts, Offer, Rate };
 
 bool Open(Run& run, const char* view) {
     return run.Until([&] { return boot::FindButton(run.session.World(), view, "BtnClose").has_value() && UIManager::Instance()->IsReady(); }, 60 * 10);
@@ -152,6 +156,25 @@ bool Pictures(const std::string& code, bool light, Set set, const std::string& o
             run.Frame({}, out + "/offer-" + name);
             run.Frame();
         }
+        if (set == Set::Rate && ok) {
+            // The rating level lowered to the board's highest emoji: the bot's next merge asks for a
+            // rating as the real level would. The bot stops before it would close the view.
+            GameManager::Instance()->RatingMinLevel = level()->GetMaxLevel();
+            boot::Bot bot(2000, 5);
+            auto rateOpen = [] {
+                UIManager* ui = UIManager::Instance();
+                return ui && ui->GetActiveView<RateView>(UILayer::OVERLAY) != nullptr;
+            };
+            ok = run.Until([&] {
+                if (rateOpen()) return true;
+                bot.BeforeFrame(session.World());
+                return bot.Done();
+            }, 60 * 60 * 20) && rateOpen();
+            ok = ok && Open(run, "RateView");
+            still(30);
+            run.Frame({}, out + "/rate-" + name);
+            run.Frame();
+        }
         if (set != Set::HudAndEnd) {
             run.Frame();
             fs::remove_all(dir);
@@ -182,7 +205,7 @@ bool Pictures(const std::string& code, bool light, Set set, const std::string& o
 int main(int argc, char** argv) {
     std::string out = "docs/pictures", size = "540x960";
     std::vector<std::string> codes;
-    bool light = false, picker = false, adverts = false, offer = false;
+    bool light = false, picker = false, adverts = false, offer = false, rate = false;
     CLI::App app{"Pictures of the HUD and the end view in the game's languages"};
     app.add_option("--out", out, "Folder for the PNG files");
     app.add_option("--size", size, "Window size WxH");
@@ -190,6 +213,7 @@ int main(int argc, char** argv) {
     app.add_flag("--picker", picker, "The settings view and the language picker instead");
     app.add_flag("--adverts", adverts, "The interstitial and the rewarded advert instead");
     app.add_flag("--offer", offer, "The new-emoji offer instead, reached by playing");
+    app.add_flag("--rate", rate, "The rating view instead, reached by playing");
     app.add_option("codes", codes, "Language codes")->required();
     CLI11_PARSE(app, argc, argv);
     int w = 0, h = 0;
@@ -200,9 +224,10 @@ int main(int argc, char** argv) {
     }
     engine::paths::SetAssetRoots({PD_GEN_ASSETS_DIR, PD_ASSETS_DIR});
     boot::RegisterAllComponents();
-    // The offer is drawn as players see it, over the banner, once a rewarded advert has loaded.
-    Orvex::GameApplication::SetAdsMode(adverts || offer ? Orvex::AdsMode::Normal : Orvex::AdsMode::Instant);
-    const Set set = adverts ? Set::Adverts : picker ? Set::Picker : offer ? Set::Offer : Set::HudAndEnd;
+    // The offer and the rating view are drawn as players see them, over the banner (the offer once a
+    // rewarded advert has loaded).
+    Orvex::GameApplication::SetAdsMode(adverts || offer || rate ? Orvex::AdsMode::Normal : Orvex::AdsMode::Instant);
+    const Set set = adverts ? Set::Adverts : picker ? Set::Picker : offer ? Set::Offer : rate ? Set::Rate : Set::HudAndEnd;
     std::filesystem::create_directories(out);
     int failed = 0;
     for (const auto& code : codes)
