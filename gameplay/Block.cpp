@@ -229,8 +229,9 @@ void Block::HandleContact(const engine::Contact& contact) {
         SetValue(_value + 1);
         if (lv) {
             const engine::Vec3 c = GetCenterPosition();
-            lv->OnExplodeAt(c, 1);
+            // Scored before the burst's save, so the saved board never has the raised block without its points.
             lv->OnMerge(c, _value);
+            lv->OnExplodeAt(c, 1);
             lv->RemoveBlock(other);
         }
         return;

@@ -24,6 +24,7 @@
 #include "engine/core/World.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/Canvas.h"
+#include "gameplay/BlockData.h"
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
 #include "services/ads/AdsMode.h"
@@ -34,6 +35,8 @@ namespace Plumdrop {
 // The offer as the level opens it after a merge into a new emoji.
 struct LevelTestPeer {
     static void Offer(Level& l, int lv) { l.OnShowOfferPower(lv); }
+    // The board as a save would write it, even over a lost game.
+    static std::string Snapshot(Level& l) { return board::ToJson(l.GetLevelData(0)); }
 };
 }  // namespace Plumdrop
 
@@ -73,7 +76,7 @@ public:
     // Headless, or drawing into `window` (which then also gives the screen its size).
     explicit PlaySession(uint64_t seed = 11, Orvex::AdsMode ads = Orvex::AdsMode::Instant,
                          const std::string& tag = "play", engine::Window* window = nullptr)
-        : env_(tag, seed, ads), session_(std::make_unique<boot::GameSession>(window)) {}
+        : env_(tag, seed, ads), window_(window), session_(std::make_unique<boot::GameSession>(window)) {}
     ~PlaySession() { session_.reset(); }
     PlaySession(const PlaySession&) = delete;
     PlaySession& operator=(const PlaySession&) = delete;
@@ -84,6 +87,12 @@ public:
     int FrameNumber() const { return frame_; }
     // Ends the session (the store's file stays until this object goes).
     void Close() { session_.reset(); }
+    // Quits as a player closing the window does, and starts the game again on the same data folder.
+    void Restart() {
+        session_.reset();
+        session_ = std::make_unique<boot::GameSession>(window_);
+        frame_ = 0;
+    }
 
     // One frame; `script` lines (without their frame number) are played in it.
     void Frame(const std::vector<std::string>& script = {}) {
@@ -196,6 +205,7 @@ public:
 
 private:
     PlayEnvironment env_;
+    engine::Window* window_ = nullptr;
     std::unique_ptr<boot::GameSession> session_;
     int frame_ = 0;
 };

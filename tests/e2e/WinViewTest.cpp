@@ -39,3 +39,22 @@ TEST(WinView, ScoresFollowMergesThatFinishUnderTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quitting at the end view and starting again must not let a lost game play on for free.
+TEST(WinView, QuittingAtTheEndViewDoesNotEscapeTheLoss) {
+    PlaySession s(23, Orvex::AdsMode::Instant, "end-quit");
+    s.Lose();
+    // The snapshot taken at the last spawn may hold the losing block, still on its way.
+    Plumdrop::Level* lost = PlaySession::Board();
+    lost->SetOfflineLevelData(Plumdrop::LevelTestPeer::Snapshot(*lost));
+    s.World().SetApplicationPaused(true);  // as closing the window does
+    s.Restart();
+    ASSERT_TRUE(s.RunUntil([] { return PlaySession::Board() && PlaySession::Ready(); }));
+    // The restored block comes to rest inside the margin again: the game is lost again.
+    ASSERT_TRUE(s.RunUntil([] { return PlaySession::Board()->IsWin(); }, 60 * 5));
+    EXPECT_TRUE(s.RunUntil([&] { return s.ViewOpen("WinView"); }));
+}
+
+}  // namespace

@@ -222,6 +222,12 @@ TEST_F(BlockTest, HeartRaisesTheBlockItTouchesAndScoresAsAMerge) {
     EXPECT_EQ(target->GetState(), State::FREE);
     EXPECT_EQ(hud->scoreShown, 8);
     EXPECT_EQ(target->CurrentMaterial(), "Emoji/3");
+    // The burst saves the board: with the raised block, its points too, so a game killed now keeps both.
+    const auto saved = Plumdrop::board::FromJson(level->OfflineLevelData(), "test");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->score, 8);
+    ASSERT_EQ(saved->listsBlocks.size(), 1u);
+    EXPECT_EQ(saved->listsBlocks[0].level, 3);
 }
 
 TEST_F(BlockTest, BombRemovesBothAndScoresNothing) {
