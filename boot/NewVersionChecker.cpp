@@ -50,7 +50,7 @@ engine::Routine NewVersionChecker::Check() {
     }
     const Orvex::GameInfo info = app->GetGameInfo();
     const std::string address = Orvex::Utils::DecodeBase64(info.apiURL) + std::string(UPDATER_API);
-    const nlohmann::json body{{"bundleId", Orvex::kApplicationId}, {"platform", "android"}};
+    const nlohmann::json body{{"bundleId", app->RequestApplicationId()}, {"platform", "android"}};
     engine::WebRequestPtr req = Orvex::Utils::GetRequest(address, "POST", app->ServicesToken(),
                                                          Orvex::Utils::GetBodyRawFromSerializeClass(body),
                                                          kRequestTimeoutSeconds);

@@ -71,6 +71,11 @@ std::string ServicesToken() {
     return app ? app->ServicesToken() : std::string();
 }
 
+std::string ApplicationId() {
+    const GameApplication* app = GameApplication::Instance();
+    return app ? app->RequestApplicationId() : std::string(kApplicationId);
+}
+
 }  // namespace
 
 void RemoteConfig::Reset() {
@@ -131,7 +136,7 @@ engine::Routine RemoteConfig::StartLoadingConfig(GameInfo gameInfo, ConfigCallba
     const std::string address = apiBase_ + std::string(GameInfo::RemoteConfigAPI);
 
     const DeviceInfo device = DeviceInfo::Current();
-    RemoteConfigRequestInfo info{kApplicationId, device.orvexUid, device.platform, BuildNumberOf(gameInfo.buildNumber)};
+    RemoteConfigRequestInfo info{ApplicationId(), device.orvexUid, device.platform, BuildNumberOf(gameInfo.buildNumber)};
     RequestHold hold;
     hold.req = Utils::GetRequest(address, "POST", ServicesToken(), Utils::GetBodyRawFromSerializeClass(info),
                                  kRequestTimeoutSeconds);

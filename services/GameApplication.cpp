@@ -12,6 +12,7 @@
 #include "services/AdMediation.h"
 #include "boot/RemoteConfig.h"
 #include "services/BuildInfo.h"
+#include "services/LinkOpener.h"
 #include "services/Logger.h"
 #include "services/ads/AdView.h"
 #include "storage/OfflineData.h"
@@ -91,6 +92,14 @@ void GameApplication::Awake() {
     Logger::Info(std::string("services: API address ") + (settings_.apiBaseUrl.empty() ? "not set" : "set") +
                      ", token " + (settings_.servicesToken.empty() ? "not set" : "set"),
                  kTag);
+}
+
+std::string GameApplication::RequestApplicationId() const {
+    if (LinkOpener::IsPackageName(settings_.applicationId)) return settings_.applicationId;
+    Logger::Error("the application identifier is not a package name; requests name the game " +
+                      std::string(kApplicationId),
+                  kTag);
+    return kApplicationId;
 }
 
 void GameApplication::OnDestroy() {

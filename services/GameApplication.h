@@ -41,7 +41,7 @@ enum class AuthorizationTrackingStatus : int32_t {
 //   apiBaseUrl    the publisher API's base address    (env PLUMDROP_API_URL overrides)
 //   servicesToken the token sent with web requests    (env PLUMDROP_SERVICES_TOKEN overrides)
 //   applicationId the game's package name on the store (env PLUMDROP_APPLICATION_ID overrides);
-//                 checked where a link is built from it, never trusted here
+//                 checked where a link or a request is built from it, never trusted here
 // The token is a secret: it is never written to the log.
 struct ServicesSettings {
     static constexpr std::string_view kFile = "Settings/services.json";
@@ -82,6 +82,9 @@ public:
     const std::string& ApiBaseUrl() const { return settings_.apiBaseUrl; }
     // As configured: not checked yet.
     const std::string& ApplicationId() const { return settings_.applicationId; }
+    // The configured identifier when it is a package name; otherwise the built-in one, with a log line.
+    // What web requests name the game by.
+    std::string RequestApplicationId() const;
 
     void SetDebugCode(std::string debugCode) { debugCode_ = std::move(debugCode); }
     const std::string& DebugCode() const { return debugCode_; }

@@ -129,8 +129,10 @@ bool LinkOpener::Open(std::string_view url) {
     return SpawnDetached(argv);
 }
 
+bool LinkOpener::IsPackageName(std::string_view id) { return id.size() <= 255 && IsPackageId(id); }
+
 std::string LinkOpener::StorePage(std::string_view packageId) {
-    if (!IsPackageId(packageId) || packageId.size() > 255) {
+    if (!IsPackageName(packageId)) {
         Logger::Error("the application identifier " + ForLog(packageId) +
                           " is not a package name (letters, digits, dots, underscores); store page not opened",
                       kTag);

@@ -29,6 +29,8 @@ public:
     // dot-separated words of letters, digits and underscores, each starting with a letter.
     static constexpr std::string_view kStoreWebPage = "https://play.google.com/store/apps/details?id=";
     static std::string StorePage(std::string_view packageId);
+    // Whether `id` is such a package name (at most 255 characters).
+    static bool IsPackageName(std::string_view id);
 
     // Replaces process spawning (tests); an empty launcher restores the real one.
     static void SetLauncher(Launcher launcher);

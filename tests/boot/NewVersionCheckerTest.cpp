@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "services/BuildInfo.h"
 #include "services/GameApplication.h"
@@ -17,7 +20,11 @@ class NewVersionCheckerTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        server_.http.Post("/rc/build", [this](const httplib::Request&, httplib::Response& res) {
+        server_.http.Post("/rc/build", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                body_ = req.body;
+            }
             ++checks_;
             if (stall_) server_.Stall();
             res.set_content("{\"message\": \"" + answer_ + "\"}", "application/json");
@@ -47,6 +54,8 @@ protected:
     std::atomic<int> checks_{0};
     std::string answer_;
     std::atomic<bool> stall_{false};
+    std::mutex mutex_;
+    std::string body_;
 };
 
 TEST_F(NewVersionCheckerTest, NewerStoreBuildIsReportedOlderOrSameIsNot) {
@@ -67,6 +76,17 @@ TEST_F(NewVersionCheckerTest, NewerStoreBuildIsReportedOlderOrSameIsNot) {
     checker_->ResetChecker();
     EXPECT_FALSE(checker_->HasNewVersionOnStore());
     EXPECT_TRUE(checker_->isNewVersionChecked);
+}
+
+TEST_F(NewVersionCheckerTest, RequestNamesTheConfiguredApplication) {
+    setenv("PLUMDROP_APPLICATION_ID", "org.example.other_game", 1);
+    world_ = std::make_unique<engine::World>();
+    Make<Orvex::GameApplication>("Services");
+    checker_ = Make<NewVersionChecker>("Checker");
+    answer_ = Running(0);
+    ASSERT_TRUE(Check());
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(nlohmann::json::parse(body_)["bundleId"], "org.example.other_game");
 }
 
 TEST_F(NewVersionCheckerTest, UnreadableAnswerGivesNoResultAndALaterCallAsksAgain) {

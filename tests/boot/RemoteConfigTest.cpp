@@ -145,6 +145,26 @@ TEST_F(RemoteConfigTest, NewAddressIsDownloadedKeptAndRemembered) {
     EXPECT_EQ(body["orvexUid"].get<std::string>().size(), 32u);
 }
 
+// The request names the game by the configured identifier; one that is not a package name gives way to
+// the built-in one.
+TEST_F(RemoteConfigTest, RequestNamesTheConfiguredApplication) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"org.example.other_game", "org.example.other_game"},
+        {"org.example.game\"}", "com.plumdrop.game"},
+    };
+    for (const auto& [configured, sent] : cases) {
+        SCOPED_TRACE(configured);
+        setenv("PLUMDROP_APPLICATION_ID", configured, 1);
+        world_ = std::make_unique<engine::World>();
+        app_ = Make<Orvex::GameApplication>("Services");
+        runner_ = Make<Runner>("Runner");
+        Answer("");
+        ASSERT_TRUE(Load());
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_EQ(nlohmann::json::parse(apiBody_)["bundleId"], sent);
+    }
+}
+
 TEST_F(RemoteConfigTest, StoredAddressIsNotDownloadedAgain) {
     OfflineData::SetString("BUILD_NUMBER", "33");
     OfflineData::SetString("ConfigURL", Address("config/v7.json"));
