@@ -91,20 +91,51 @@ void Canvas::Rebuild(Vec2 screen) {
     Visit(GetNode(), true, root, aff, 1.0f, Color::White(), UIClip{}, true, 0.0f);
 }
 
+namespace {
+
+// `r` seen in a mirror standing at the middle of `parent`.
+UIRect Mirrored(UIRect r, const UIRect& parent) {
+    r.x = 2 * parent.x + parent.w - r.x - r.w;
+    return r;
+}
+
+}  // namespace
+
+size_t Canvas::MirroredChildren(const Node& parent, std::array<const Node*, 8>& out) const {
+    size_t count = 0;
+    for (Node* n : parent.Children()) {
+        if (count + 2 > out.size()) break;
+        if (!n->IsAlive() || !n->ActiveSelf()) continue;
+        auto* rt = n->GetComponent<RectTransform>();
+        if (!rt) continue;
+        rt->parts_.Refresh(*n);
+        Label* l = Live(rt->parts_.label);
+        const Node* icon = l ? l->ClearOf() : nullptr;
+        if (!icon || !l->LeadingIcon() || !icon->IsAlive() || icon->Parent() != &parent) continue;
+        if (!l->ReadsRightToLeft(scale_)) continue;
+        out[count++] = n;
+        out[count++] = icon;
+    }
+    return count;
+}
+
 // The layout rules that depend on text: a box sized to its label, a label kept clear of an icon.
-void Canvas::Fit(const Node& node, UIParts& parts, const RectTransform& rt, const UIRect& parentLocal, UIRect& local) const {
+void Canvas::Fit(const Node& node, UIParts& parts, const RectTransform& rt, const UIRect& parentLocal, UIRect& local,
+                 bool mirror) const {
     if (FitToText* fit = Live(parts.fit))
         if (Label* l = fit->label.Get(); l && l->IsAlive()) {
             const float w = fit->WidthFor(l->NaturalWidth(scale_) / scale_);
             local.x -= (w - local.w) * rt.pivot.x;
             local.w = w;
         }
+    if (mirror) local = Mirrored(local, parentLocal);
     Label* label = Live(parts.label);
+    if (label) label->SetMirrored(mirror);
     const Node* icon = label ? label->ClearOf() : nullptr;
     if (!icon || !icon->IsAlive() || icon->Parent() != node.Parent()) return;
     const auto* irt = icon->GetComponent<RectTransform>();
     if (!irt) return;
-    const UIRect r = irt->Compute(parentLocal);
+    const UIRect r = mirror ? Mirrored(irt->Compute(parentLocal), parentLocal) : irt->Compute(parentLocal);
     const float gap = label->Clearance();
     float x0 = local.x, x1 = local.x + local.w;
     const bool left = r.x + r.w * 0.5f < x0 + (x1 - x0) * 0.5f;
@@ -116,7 +147,7 @@ void Canvas::Fit(const Node& node, UIParts& parts, const RectTransform& rt, cons
 }
 
 void Canvas::Visit(Node* node, bool root, const UIRect& parentLocal, const Affine& parentAff, float alpha,
-                   Color tint, const UIClip& clip, bool raycastable, float shift) {
+                   Color tint, const UIClip& clip, bool raycastable, float shift, bool mirror) {
     if (!node->IsAlive() || !node->ActiveSelf()) return;
     RectTransform* rt = node->GetComponent<RectTransform>();
     UIParts looseParts;  // a node without a rectangle fills its parent's
@@ -125,7 +156,7 @@ void Canvas::Visit(Node* node, bool root, const UIRect& parentLocal, const Affin
 
     UIRect local = (rt && !root) ? rt->Compute(parentLocal) : parentLocal;
     local.y -= shift;
-    if (rt && !root) Fit(*node, parts, *rt, parentLocal, local);
+    if (rt && !root) Fit(*node, parts, *rt, parentLocal, local, mirror);
 
     Button* button = Live(parts.button);
     Affine aff = parentAff;
@@ -186,8 +217,14 @@ void Canvas::Visit(Node* node, bool root, const UIRect& parentLocal, const Affin
         scroll->SetScroll(scroll->Scroll());  // the content may have shrunk
         contentShift = scroll->Scroll();
     }
-    for (Node* child : node->Children())
-        Visit(child, false, local, aff, alpha, tint, childClip, raycastable, child == content ? contentShift : 0.0f);
+    std::array<const Node*, 8> mirrored;
+    const size_t mirroredCount = MirroredChildren(*node, mirrored);
+    for (Node* child : node->Children()) {
+        const bool mirrorChild =
+            std::find(mirrored.begin(), mirrored.begin() + long(mirroredCount), child) != mirrored.begin() + long(mirroredCount);
+        Visit(child, false, local, aff, alpha, tint, childClip, raycastable, child == content ? contentShift : 0.0f,
+              mirrorChild);
+    }
 }
 
 }  // namespace engine::ui

@@ -3,6 +3,7 @@
 // order, lowest first; raycasts look from the highest down.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -58,9 +59,13 @@ private:
         Vec2 Apply(Vec2 p) const { return {offset.x + scale.x * p.x, offset.y + scale.y * p.y}; }
     };
     static Affine ScaleAbout(const Affine& a, Vec2 point, Vec2 s);
-    void Fit(const Node& node, UIParts& parts, const RectTransform& rt, const UIRect& parentLocal, UIRect& local) const;
+    void Fit(const Node& node, UIParts& parts, const RectTransform& rt, const UIRect& parentLocal, UIRect& local,
+             bool mirror) const;
+    // The children of `parent` that change sides in it: each label that reads right to left and the icon
+    // it keeps clear of, so the icon leads the text. At most `out.size()`; returns how many.
+    size_t MirroredChildren(const Node& parent, std::array<const Node*, 8>& out) const;
     void Visit(Node* node, bool root, const UIRect& parentLocal, const Affine& parentAff, float alpha, Color tint,
-               const UIClip& clip, bool raycastable, float shift);
+               const UIClip& clip, bool raycastable, float shift, bool mirror = false);
 
     float scale_ = 1.0f;
     UIDrawList draws_;

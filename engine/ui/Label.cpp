@@ -28,6 +28,7 @@ void Label::Fields(FieldVisitor& v) {
     v.Field("clearOf", clearOf_);
     v.Field("clearance", clearance_);
     v.Field("clearBothSides", clearBothSides_);
+    v.Field("leadingIcon", leadingIcon_);
     v.Field("centreGlyphs", centreGlyphs_);
     if (!v.Reading()) return;
     dirty_ = true;
@@ -97,7 +98,7 @@ TextStyle Label::StyleFor(float widthPx, float canvasScale) const {
     st.lineSpacing = lineSpacing_;
     st.outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(outlineWidth_ * canvasScale))) : 0;
     st.richText = richText_;
-    st.literalAlign = clearOf_.Get() != nullptr;
+    st.literalAlign = clearOf_.Get() != nullptr && !mirrored_;
     return st;
 }
 
@@ -110,6 +111,11 @@ float Label::NaturalWidth(float canvasScale) {
         natural_ = GetTextEngine()->Layout(st, text_);
     }
     return natural_ ? natural_->contentWidth : 0;
+}
+
+bool Label::ReadsRightToLeft(float canvasScale) {
+    NaturalWidth(canvasScale);
+    return natural_ && natural_->rightToLeft;
 }
 
 void Label::Prepare(float widthPx, float canvasScale, float heightPx) {
@@ -161,8 +167,8 @@ void Label::Draw(UIDrawList& list, const ScreenRect& rect, Vec2 k, Color tint, c
     if (!layout_) return;
     const TextLayout& L = *layout_;
     // A right-to-left text set to the left starts at the right edge instead, unless it sits beside an
-    // icon: then it stays by its icon.
-    const bool flip = align_ == TextAlign::Left && L.rightToLeft && !clearOf_.Get();
+    // icon that kept its side: then it stays by its icon.
+    const bool flip = align_ == TextAlign::Left && L.rightToLeft && (!clearOf_.Get() || mirrored_);
     const TextAlign align = flip ? TextAlign::Right : align_;
     const float hf = align == TextAlign::Left ? 0.0f : (align == TextAlign::Center ? 0.5f : 1.0f);
     const float vf = valign_ == VerticalAlign::Top ? 0.0f : (valign_ == VerticalAlign::Middle ? 0.5f : 1.0f);

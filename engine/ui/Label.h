@@ -51,9 +51,16 @@ public:
     }
     // A sibling (an icon beside the text) whose rectangle the label's rectangle is narrowed to keep clear
     // of, by `clearance` canvas units, whatever the text and the language; with `clearBothSides` the
-    // other side gives up as much, so the text stays centred where it was. A label set to the left beside
-    // its icon keeps to the left in right-to-left text too.
+    // other side gives up as much, so the text stays centred where it was. In right-to-left text the
+    // label and its icon change sides in their parent, so the icon leads the text there too (unless
+    // `leadingIcon` is false: then a label set to the left keeps to the left, by its icon).
     Node* ClearOf() const { return clearOf_.Get(); }
+    bool LeadingIcon() const { return leadingIcon_; }
+    void SetLeadingIcon(bool on) { leadingIcon_ = on; }
+    // Whether the text's first paragraph reads right to left (false without a text engine or font).
+    bool ReadsRightToLeft(float canvasScale);
+    // Set by the layout: the label and its icon have changed sides.
+    void SetMirrored(bool on) { mirrored_ = on; }
     float Clearance() const { return clearance_; }
     bool ClearBothSides() const { return clearBothSides_; }
     void SetClearOf(Node* sibling, float clearance) {
@@ -108,6 +115,8 @@ private:
     Ref<Node> clearOf_;
     float clearance_ = 16;
     bool clearBothSides_ = false;
+    bool leadingIcon_ = true;
+    bool mirrored_ = false;
     bool centreGlyphs_ = false;
 
     std::shared_ptr<const TextLayout> natural_;

@@ -128,8 +128,16 @@ TEST(ViewLayout, TextsKeepClearOfIconsAndCloseButtonsAndInsideTheirPills) {
 
         ASSERT_TRUE(s.TapWhenReady("HUDView", "BtnSetting"));
         ASSERT_TRUE(s.RunUntil([&] { return s.TopView("FOREGROUND") == "SettingView" && PlaySession::Ready(); }));
-        for (const char* b : {"BtnLanguage", "BtnTheme", "BtnChat", "BtnHome", "BtnRestart"})
+        // The icon leads its text: on its left, on its right where the text reads from the right.
+        const bool rightToLeft = std::string(locale) == "ar_EG";
+        for (const char* b : {"BtnLanguage", "BtnTheme", "BtnChat", "BtnHome", "BtnRestart"}) {
             ExpectClear(s, "SettingView", b, std::string(b) + "Text", std::string(b) + "Icon");
+            const auto ink = InkOf(s, "SettingView", {b, std::string(b) + "Text"});
+            const auto icon = RectOf(s, "SettingView", {b, std::string(b) + "Icon"});
+            ASSERT_TRUE(ink && icon);
+            EXPECT_EQ(icon->x >= ink->x + ink->w, rightToLeft) << b << " ink " << Str(ink) << " icon " << Str(icon);
+            EXPECT_EQ(icon->x + icon->w <= ink->x, !rightToLeft) << b << " ink " << Str(ink) << " icon " << Str(icon);
+        }
 
         ASSERT_TRUE(s.TapWhenReady("SettingView", "BtnLanguage"));
         ASSERT_TRUE(s.RunUntil([&] { return s.TopView("FOREGROUND") == "LanguagesView" && PlaySession::Ready(); }));
