@@ -243,7 +243,15 @@ int RunApplication(const AppOptions& given) {
             world.RunFrame(dt);
             ++framesRun;
             if (actions.quit) break;
-            if (bot && bot->Done()) break;
+            if (bot && bot->Done()) {
+                // The bot ends the run after a frame: that frame's picture is taken in one more,
+                // which moves no time.
+                if (!o.screenshot.empty() && !lastFrame) {
+                    systems.RequestScreenshots({o.screenshot});
+                    world.RunFrame(0.0f);
+                }
+                break;
+            }
             if (window && world.IsApplicationPaused()) {
                 // Nothing moves in the background: a few pictures a second (for a window still in
                 // sight), or sooner when an event comes.

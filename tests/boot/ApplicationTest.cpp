@@ -204,16 +204,28 @@ TEST_F(Application, ABadNumberOrAssetsFolderIsRefusedBeforeTheGameStarts) {
     }
 }
 
-// "--screenshot writes the last frame": a script that quits has its last frame too.
-TEST_F(Application, AScriptThatQuitsLeavesTheLastFramesPicture) {
-    const fs::path shot = dir_ / "quit.png";
+// "--screenshot writes the last frame", however the run ends: a script that quits, a bot that has
+// made its launches.
+TEST_F(Application, ARunThatEndsOnItsOwnLeavesTheLastFramesPicture) {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "quit.txt") << "5 quit\n";
-    GameRun run(dir_ / "quit", {"--headless", "--frame-time", "0.0166667", "--script", (dir_ / "quit.txt").string(),
-                                "--screenshot", shot.string()}, {});
-    ASSERT_TRUE(run.Exited(60));
-    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
-    EXPECT_TRUE(fs::exists(shot)) << run.Stderr();
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"script", {"--script", (dir_ / "quit.txt").string()}},
+        {"bot", {"--bot", "2", "--ads", "instant"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path shot = dir_ / (std::string(c.name) + ".png");
+        std::vector<std::string> args = {"--headless", "--frame-time", "0.0166667", "--screenshot", shot.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        GameRun run(dir_ / c.name, args, {});
+        ASSERT_TRUE(run.Exited(60));
+        EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+        EXPECT_TRUE(fs::exists(shot)) << run.Stderr();
+    }
 }
 
 // A script's taps land on the same buttons whether the run draws pictures or not, and a script that
