@@ -8,6 +8,7 @@
 #include "engine/ui/Label.h"
 #include "game/EventListener.h"
 #include "localization/Localization.h"
+#include "localization/ThemeColor.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ void AutoLoadFontUGUI::OnLanguageChanged() {
     UpdateText->SetFont(info->RegularFont.name);
     const TextMaterial& m = IsOutlineText ? info->OutlineMaterial : info->RegularMaterial;
     if (m) UpdateText->SetOutline(m.outlineWidth, m.outlineColor);
+    // A themed text keeps its theme's outline colour through a change of language.
+    for (const auto& c : UpdateText->GetNode()->Components())
+        if (auto* themed = dynamic_cast<ThemeColor*>(c.get()); themed && c->IsAlive() && themed->txtTheme == UpdateText.Get())
+            themed->ApplyTheme();
     if (ShouldUpdateFontSize) UpdateText->SetFontSize(static_cast<float>(info->GetSize(fontSize)));
 }
 

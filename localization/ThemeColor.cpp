@@ -24,5 +24,7 @@ void ThemeColor::ApplyTheme() {
     if (!theme) return;
     const engine::Color c = theme->getColorByID(_colorID);
     if (_imgTheme) _imgTheme->SetColor(c);
-    if (txtTheme) txtTheme->SetColor(c);
+    if (!txtTheme) return;
+    txtTheme->SetColor(c);
+    if (theme->HasColor(ThemeColorID::OUTLINE)) txtTheme->SetOutlineColor(theme->getColorByID(ThemeColorID::OUTLINE));
 }

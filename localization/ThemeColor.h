@@ -1,4 +1,6 @@
-// Colours an image and/or a label from the theme's palette; re-applied on every theme change.
+// Colours an image and/or a label from the theme's palette; re-applied on every theme change. A label's
+// outline, if it has one, takes the palette's outline colour, so a dark halo does not weigh down a dark
+// text on a light panel.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -27,3 +27,8 @@ engine::Color ThemeController::getColorByID(int color) const {
 }
 
 engine::Color ThemeController::getColorByID(ThemeColorID color) const { return getColorByID(static_cast<int>(color)); }
+
+bool ThemeController::HasColor(ThemeColorID color) const {
+    const std::vector<engine::Color>& palette = themeDark ? DarkColor : LightColor;
+    return static_cast<int>(color) >= 0 && static_cast<size_t>(color) < palette.size();
+}

@@ -16,6 +16,7 @@ enum class ThemeColorID : int32_t {
     TEXT_WHITE = 3,
     TEXT_BLACK = 4,
     TEXT_MEDIUM = 5,
+    OUTLINE = 6,  // the outline of a themed text
 };
 
 class ThemeController : public engine::SingletonMonoBehavior<ThemeController> {
@@ -31,6 +32,8 @@ public:
     // The current palette's colour, its first colour for an index outside it (white when empty).
     engine::Color getColorByID(ThemeColorID color) const;
     engine::Color getColorByID(int color) const;
+    // Whether the current palette holds the index (the first colour stands in for one it does not).
+    bool HasColor(ThemeColorID color) const;
 
     std::vector<engine::Color> DarkColor;
     std::vector<engine::Color> LightColor;

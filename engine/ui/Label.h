@@ -43,6 +43,9 @@ public:
         outlineWidth_ = width;
         outlineColor_ = color;
     }
+    float OutlineWidth() const { return outlineWidth_; }
+    Color OutlineColor() const { return outlineColor_; }
+    void SetOutlineColor(Color color) { outlineColor_ = color; }
     // Shrinks the text (never grows it) until it fits the rectangle: long translations stay inside.
     bool ShrinkToFit() const { return shrinkToFit_; }
     void SetShrinkToFit(bool on) {

@@ -148,6 +148,41 @@ TEST_F(LocalizedComponentsTest, FontMaterialAndSizeComeFromTheCurrentLanguage) {
     EXPECT_EQ(LabelOf(n)->Font(), "Fonts/NotoSans-Regular.ttf");
 }
 
+// A themed text's outline takes the palette's outline colour, in either theme and through a change of
+// language (which sets the language's outline material again).
+TEST_F(LocalizedComponentsTest, ThemedTextOutlineFollowsTheTheme) {
+    Localization* loc = MakeLocalization();
+    loc->LoadLanguage("JP", true, nullptr);
+    auto* tn = world->CreateNode("Theme");
+    tn->SetActive(false);
+    auto* theme = tn->AddComponent<ThemeController>();
+    const engine::Color darkOutline{0, 0, 0, 0.7f}, lightOutline{1, 1, 1, 0.7f};
+    theme->DarkColor.assign(6, engine::Color::White());
+    theme->DarkColor.push_back(darkOutline);
+    theme->LightColor.assign(6, engine::Color::Black());
+    theme->LightColor.push_back(lightOutline);
+    tn->SetActive(true);
+
+    engine::Node* n = LabelNode("Title");
+    auto* f = n->AddComponent<AutoLoadFontUGUI>();
+    f->UpdateText = LabelOf(n);
+    f->IsOutlineText = true;
+    auto* color = n->AddComponent<ThemeColor>();
+    color->txtTheme = LabelOf(n);
+    color->_colorID = ThemeColorID::TEXT_WHITE;
+    n->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(LabelOf(n)->OutlineWidth(), 3);
+    EXPECT_EQ(LabelOf(n)->OutlineColor(), darkOutline);
+    theme->IsDarkTheme(false);
+    hub->DispatchThemeChanged();
+    EXPECT_EQ(LabelOf(n)->GetColor(), engine::Color::Black());
+    EXPECT_EQ(LabelOf(n)->OutlineColor(), lightOutline);
+    loc->LoadLanguage("DE", false, nullptr);
+    f->OnLanguageChanged();
+    EXPECT_EQ(LabelOf(n)->OutlineColor(), lightOutline);
+}
+
 TEST(CalculatorQuestion, FillsBothNumbersAsPlainDecimals) {
     const struct {
         const char* format;
@@ -359,7 +394,7 @@ TEST(ThemePalettes, EveryTextReadsOnEveryBackgroundInBothThemes) {
     ASSERT_EQ(palettes.size(), 2u);
     for (const auto& palette : palettes) {
         SCOPED_TRACE(&palette == &palettes[0] ? "dark" : "light");
-        ASSERT_EQ(palette.size(), 6u);
+        ASSERT_EQ(palette.size(), 7u);  // backgrounds, texts, the outline of a themed text
         for (int bg = 0; bg <= 2; ++bg)
             for (int fg = 3; fg <= 5; ++fg)
                 EXPECT_GE(WorstContrast(palette[size_t(fg)], palette[size_t(bg)]), 4.5)
