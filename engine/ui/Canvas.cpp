@@ -135,6 +135,7 @@ void Canvas::Fit(const Node& node, UIParts& parts, const RectTransform& rt, cons
     if (!icon || !icon->IsAlive() || icon->Parent() != node.Parent()) return;
     const auto* irt = icon->GetComponent<RectTransform>();
     if (!irt) return;
+    if (auto* prt = node.Parent() ? node.Parent()->GetComponent<RectTransform>() : nullptr) prt->parts_.iconPairs = true;
     const UIRect r = mirror ? Mirrored(irt->Compute(parentLocal), parentLocal) : irt->Compute(parentLocal);
     const float gap = label->Clearance();
     float x0 = local.x, x1 = local.x + local.w;
@@ -218,7 +219,7 @@ void Canvas::Visit(Node* node, bool root, const UIRect& parentLocal, const Affin
         contentShift = scroll->Scroll();
     }
     std::array<const Node*, 8> mirrored;
-    const size_t mirroredCount = MirroredChildren(*node, mirrored);
+    const size_t mirroredCount = parts.iconPairs ? MirroredChildren(*node, mirrored) : 0;
     for (Node* child : node->Children()) {
         const bool mirrorChild =
             std::find(mirrored.begin(), mirrored.begin() + long(mirroredCount), child) != mirrored.begin() + long(mirroredCount);

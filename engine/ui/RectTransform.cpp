@@ -22,6 +22,10 @@ void UIParts::Refresh(const Node& node) {
     input = node.GetComponent<TextInput>();
     group = node.GetComponent<OpacityGroup>();
     fit = node.GetComponent<FitToText>();
+    // Children added later are noticed by the layout when it meets their label.
+    iconPairs = false;
+    for (const Node* child : node.Children())
+        if (const Label* l = child->GetComponent<Label>(); l && l->ClearOf()) iconPairs = true;
 }
 
 void RectTransform::Fields(FieldVisitor& v) {

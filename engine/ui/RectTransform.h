@@ -35,6 +35,8 @@ struct UIParts {
     TextInput* input = nullptr;
     OpacityGroup* group = nullptr;
     FitToText* fit = nullptr;
+    // A child label keeps clear of a sibling icon: the two may change sides in right-to-left text.
+    bool iconPairs = false;
     size_t componentCount = size_t(-1);
     void Refresh(const Node& node);
 };
