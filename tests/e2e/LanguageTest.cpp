@@ -12,37 +12,14 @@
 #include "storage/OfflineData.h"
 #include "storage/StoreKeys.h"
 #include "tests/e2e/PlaySession.h"
+#include "tests/support/DesktopLanguage.h"
 #include "ui/UIManager.h"
 
 namespace {
 
 using pdtest::PlaySession;
 
-class DesktopLanguage {
-public:
-    explicit DesktopLanguage(const char* lang) {
-        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* old = std::getenv(v);
-            saved_.push_back({v, old ? old : "", old != nullptr});
-            unsetenv(v);
-        }
-        setenv("LANG", lang, 1);
-    }
-    ~DesktopLanguage() {
-        for (const auto& s : saved_) {
-            if (s.had) setenv(s.name, s.value.c_str(), 1);
-            else unsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char* name;
-        std::string value;
-        bool had;
-    };
-    std::vector<Saved> saved_;
-};
+using pd::test::DesktopLanguage;
 
 std::string LabelText(PlaySession& s, const std::string& view, const std::string& name) {
     const auto ui = s.Ui();

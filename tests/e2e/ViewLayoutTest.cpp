@@ -12,38 +12,14 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/e2e/PlaySession.h"
+#include "tests/support/DesktopLanguage.h"
 
 namespace {
 
 using pdtest::PlaySession;
 using engine::ScreenRect;
 
-// The desktop's language for one session (LANG), restored afterwards.
-class DesktopLanguage {
-public:
-    explicit DesktopLanguage(const std::string& locale) {
-        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* old = std::getenv(v);
-            saved_.push_back({v, old ? old : "", old != nullptr});
-            unsetenv(v);
-        }
-        setenv("LANG", locale.c_str(), 1);
-    }
-    ~DesktopLanguage() {
-        for (const auto& s : saved_) {
-            if (s.had) setenv(s.name, s.value.c_str(), 1);
-            else unsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char* name;
-        std::string value;
-        bool had;
-    };
-    std::vector<Saved> saved_;
-};
+using pd::test::DesktopLanguage;
 
 // A node of a drawn canvas (a view, an advert, the banner) by its path of names below the root.
 engine::Node* Find(PlaySession& s, const std::string& view, const std::vector<std::string>& path) {

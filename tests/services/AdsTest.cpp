@@ -6,13 +6,13 @@
 
 #include "engine/core/Node.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEventSystem.h"
 #include "services/AdMediation.h"
 #include "services/GameApplication.h"
 #include "services/RegisterServicesComponents.h"
 #include "services/ads/AdView.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/TapNode.h"
 #include "localization/Localization.h"
 #include "ui/RegisterUiComponents.h"
 #include "ui/UIManager.h"
@@ -54,19 +54,9 @@ protected:
     void PressClose(AdView* view, int times = 1) {
         ASSERT_TRUE(view->btnClose);
         ASSERT_NE(events_, nullptr);
-        events_->RaycastAll({0, 0}, hits_);  // lays every canvas out afresh
-        auto* rt = view->btnClose->GetComponent<engine::ui::RectTransform>();
-        ASSERT_NE(rt, nullptr);
-        const auto& r = rt->ScreenRectPx();
-        const engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
-        for (int i = 0; i < times; ++i) {
-            world_->GetInput().QueuePointerDown(0, centre);
-            world_->GetInput().QueuePointerUp(0, centre);
-        }
-        world_->RunFrame(0.02f);
+        pd::test::TapNode(*world_, *events_, view->btnClose.Get(), times);
     }
     engine::ui::UIEventSystem* events_ = nullptr;
-    std::vector<engine::ui::UIRaycastHit> hits_;
 };
 
 TEST_F(AdsTest, InstantAndOffAnswerAtOnceAndExactlyOnce) {

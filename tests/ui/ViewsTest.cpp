@@ -21,6 +21,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEventSystem.h"
+#include "tests/support/TapNode.h"
 #include "game/GameManager.h"
 #include "gameplay/Level.h"
 #include "services/GameApplication.h"
@@ -110,19 +111,7 @@ protected:
     }
     static std::string Text(const engine::Ref<engine::ui::Label>& l) { return l ? l->Text() : "<none>"; }
     // Taps the centre of a node's laid-out rectangle `times` times within one frame, as a finger would.
-    void Tap(engine::Node* node, int times = 1) {
-        ASSERT_NE(node, nullptr);
-        events->RaycastAll({0, 0}, hits);  // lays every canvas out afresh
-        auto* rt = node->GetComponent<engine::ui::RectTransform>();
-        ASSERT_NE(rt, nullptr) << node->Name();
-        const auto& r = rt->ScreenRectPx();
-        const engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
-        for (int i = 0; i < times; ++i) {
-            world->GetInput().QueuePointerDown(0, centre);
-            world->GetInput().QueuePointerUp(0, centre);
-        }
-        world->RunFrame(0.02f);
-    }
+    void Tap(engine::Node* node, int times = 1) { pd::test::TapNode(*world, *events, node, times); }
     void Tap(engine::Component* c, int times = 1) { Tap(c ? c->GetNode() : nullptr, times); }
     // Taps the view's button bound to `handler`; false when the view has none.
     bool TapButton(engine::Component* view, const char* handler, int times = 1) {
@@ -145,7 +134,6 @@ protected:
     std::vector<int> sfx;
     std::vector<std::string> links;
     engine::ui::UIEventSystem* events = nullptr;
-    std::vector<engine::ui::UIRaycastHit> hits;
 };
 
 // ------------------------------------------------------------------ templates
