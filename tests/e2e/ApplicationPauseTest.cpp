@@ -4,6 +4,8 @@
 // landscape one, so they also go through the play column's mapping.
 #include <gtest/gtest.h>
 
+#include "tests/engine/render/GlFixture.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -33,14 +35,7 @@ constexpr const char* kBoardKey = "OFFLINE_LEVEL_SAVE";
 class ApplicationPause : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowOptions wo;
-        wo.offscreen = true;
-        wo.width = 480;
-        wo.height = 320;
-        wo.vsync = false;
-        wo.msaaSamples = 0;
-        window_ = engine::Window::Create(wo);
+        window_ = engine::test::OffscreenWindow(480, 320);
         if (!window_) GTEST_SKIP() << "no GL context available";
         play_ = std::make_unique<pdtest::PlaySession>(21, Orvex::AdsMode::Off, "pause", window_.get());
     }

@@ -2,6 +2,8 @@
 // screen and back; a plain Enter, a held key's repeats and Escape do not), and where it opens.
 #include <gtest/gtest.h>
 
+#include "tests/engine/render/GlFixture.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -14,14 +16,7 @@
 namespace {
 
 TEST(WindowKeys, F11AndAltEnterSwitchFullScreenAndNothingElseDoes) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::WindowOptions wo;
-    wo.offscreen = true;
-    wo.width = 320;
-    wo.height = 480;
-    wo.vsync = false;
-    wo.msaaSamples = 0;
-    auto window = engine::Window::Create(wo);
+    auto window = engine::test::OffscreenWindow(320, 480);
     if (!window) GTEST_SKIP() << "no GL context available";
     engine::World world;
     auto press = [&](SDL_Keycode key, Uint16 mod, bool repeat = false) {

@@ -11,17 +11,23 @@
 
 namespace engine::test {
 
+// A window drawn by SDL's offscreen driver, without vsync or multisampling (exact pixels); null when
+// no GL context can be had.
+inline std::unique_ptr<Window> OffscreenWindow(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions opt;
+    opt.offscreen = true;
+    opt.width = width;
+    opt.height = height;
+    opt.vsync = false;
+    opt.msaaSamples = 0;
+    return Window::Create(opt);
+}
+
 class GlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        WindowOptions opt;
-        opt.offscreen = true;
-        opt.width = 180;
-        opt.height = 320;
-        opt.vsync = false;
-        opt.msaaSamples = 0;  // exact pixel values in tests
-        window_ = Window::Create(opt).release();
+        window_ = OffscreenWindow(180, 320).release();
         if (window_) renderer_ = Renderer::Create().release();
     }
     static void TearDownTestSuite() {

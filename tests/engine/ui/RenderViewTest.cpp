@@ -1,6 +1,8 @@
 // Draws a HUD-like view through the real renderer offscreen and checks what came out.
 #include <gtest/gtest.h>
 
+#include "tests/engine/render/GlFixture.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -18,14 +20,7 @@
 using namespace engine::ui;
 
 TEST(UIRendererTest, DrawsRoundedPanelsSpritesAndText) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::WindowOptions opt;
-    opt.offscreen = true;
-    opt.width = 540;
-    opt.height = 960;
-    opt.vsync = false;
-    opt.msaaSamples = 0;
-    auto window = engine::Window::Create(opt);
+    auto window = engine::test::OffscreenWindow(540, 960);
     if (!window) GTEST_SKIP() << "no GL context available";
     auto renderer = engine::Renderer::Create();
     ASSERT_TRUE(renderer);
