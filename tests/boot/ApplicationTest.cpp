@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/store/KeyValueStore.h"
+#include "engine/core/Paths.h"
 #include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
@@ -22,12 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadAll(const fs::path& p) { return engine::paths::ReadFile(p.string()).value_or(""); }
 
 // One run of the game: its own data folder, its standard error in a file, a chosen environment.
 class GameRun {

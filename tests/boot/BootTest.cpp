@@ -43,6 +43,7 @@
 #include "ui/SplashScreen.h"
 #include "ui/UIManager.h"
 #include "ui/UpdateView.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
@@ -331,24 +332,14 @@ TEST_F(BootTest, ServicesThatNeverDeliverDoNotHoldTheSplash) {
 
 // A dead port fails at once: the services fall back to the offline copy within the splash.
 TEST_F(BootTest, DeadApiPortCostsNothingBeyondTheSplash) {
-    // A socket bound and never listening: the kernel refuses connections to it, and no other test
-    // process can take the port while it is held.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    const int port = ntohs(addr.sin_port);
-    setenv("PLUMDROP_API_URL", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
+    const pd::test::RefusingPort dead;
+    ASSERT_NE(dead.Port(), 0);
+    setenv("PLUMDROP_API_URL", dead.Url().c_str(), 1);
     Start();
     ASSERT_TRUE(RunUntil(BoardReady, 60 * 30, true));
     EXPECT_FALSE(BootExt::Instance()->LoadedOffline());
     EXPECT_TRUE(Orvex::GameApplication::Instance()->HasLoaded());
     EXPECT_EQ(GameManager::Instance()->attMinLevel, 5);
-    ::close(fd);
 }
 
 // The executable itself: a headless run of 240 frames goes through the same boot and splash, on

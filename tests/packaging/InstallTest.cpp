@@ -8,18 +8,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "engine/core/Paths.h"
 #include "tests/support/TempPath.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadAll(const fs::path& p) { return engine::paths::ReadFile(p.string()).value_or(""); }
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/RefusingPort.h"
+
 using engine::WebRequest;
 using namespace std::chrono_literals;
 
@@ -139,17 +141,10 @@ TEST_F(WebRequestTest, ManyRequestsAtOnceAllComplete) {
 
 // A bound socket that never listens: the kernel refuses every connection to it.
 TEST(WebRequestConnection, RefusedConnectionIsAConnectionError) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    auto req = WebRequest::Create("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/")->Send();
+    const pd::test::RefusingPort dead;
+    ASSERT_NE(dead.Port(), 0);
+    auto req = WebRequest::Create(dead.Url())->Send();
     ASSERT_TRUE(WaitDone(req));
-    ::close(fd);
     EXPECT_TRUE(req->IsConnectionError());
     EXPECT_FALSE(req->IsTimeout());
     EXPECT_EQ(req->StatusCode(), 0);
